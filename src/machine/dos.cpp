@@ -1,0 +1,344 @@
+#include "machine/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+#include <vector>
+
+namespace travlex {
+namespace fs = std::filesystem;
+
+HostFile& HostFile::operator=(HostFile&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = o.fd_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+HostFile::~HostFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+std::string upperCopy(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), upper);
+  return out;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && upperCopy(a) == upperCopy(b);
+}
+
+std::vector<std::string> splitComponents(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+// The entry of dir named like `name`: the exact name first, else the first
+// case-insensitive match in sorted order, so the choice is stable.
+std::optional<std::string> findEntry(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(dir / name, ec))) return name;
+  std::vector<std::string> matches;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string entry = e.path().filename().string();
+    if (sameName(entry, name)) matches.push_back(entry);
+  }
+  if (matches.empty()) return std::nullopt;
+  std::sort(matches.begin(), matches.end());
+  return matches.front();
+}
+
+int errnoToDos(int e) {
+  switch (e) {
+    case ENOENT: return doserr::kFileNotFound;
+    case ENOTDIR: return doserr::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case EEXIST:
+    case ETXTBSY: return doserr::kAccessDenied;
+    case EBADF: return doserr::kInvalidHandle;
+    case EXDEV: return doserr::kNotSameDevice;
+    case EMFILE:
+    case ENFILE: return 4;  // too many open files
+    default: return doserr::kAccessDenied;
+  }
+}
+
+}  // namespace
+
+std::pair<char, std::string_view> SplitDrive(std::string_view dosPath) {
+  if (dosPath.size() >= 2 && dosPath[1] == ':' && std::isalpha(static_cast<unsigned char>(dosPath[0]))) {
+    return {upper(dosPath[0]), dosPath.substr(2)};
+  }
+  return {0, dosPath};
+}
+
+Dos Dos::fromEnvironment(const fs::path& exeDir) {
+  Dos dos;
+  dos.mapDrive('C', exeDir.parent_path());
+  dos.mapDrive('Z', "/");
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string var = std::string("TRAVLEX_DRIVE_") + letter;
+    if (const char* dir = std::getenv(var.c_str()); dir && *dir) dos.mapDrive(letter, dir);
+  }
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  if (!ec) dos.enterHostDirectory(cwd);
+  return dos;
+}
+
+void Dos::mapDrive(char letter, const fs::path& hostDir) {
+  std::error_code ec;
+  fs::path root = fs::weakly_canonical(fs::absolute(hostDir, ec), ec);
+  if (ec) root = hostDir;
+  drives_[upper(letter)] = Drive{root, ""};
+}
+
+std::optional<fs::path> Dos::driveRoot(char letter) const {
+  const Drive* d = drive(letter);
+  if (!d) return std::nullopt;
+  return d->root;
+}
+
+const Dos::Drive* Dos::drive(char letter) const {
+  auto it = drives_.find(upper(letter));
+  return it == drives_.end() ? nullptr : &it->second;
+}
+
+bool Dos::enterHostDirectory(const fs::path& hostDir) {
+  std::error_code ec;
+  const fs::path dir = fs::weakly_canonical(hostDir, ec);
+  char best = 0;
+  std::size_t bestDepth = 0;
+  std::string bestRel;
+  for (const auto& [letter, d] : drives_) {
+    const fs::path rel = dir.lexically_relative(d.root);
+    if (rel.empty() || *rel.begin() == "..") continue;
+    const std::size_t depth = std::distance(d.root.begin(), d.root.end());
+    if (best == 0 || depth > bestDepth) {
+      best = letter;
+      bestDepth = depth;
+      bestRel = rel == "." ? "" : rel.string();
+    }
+  }
+  if (best == 0) return false;
+  std::replace(bestRel.begin(), bestRel.end(), '/', '\\');
+  drives_[best].dir = bestRel;
+  current_ = best;
+  return true;
+}
+
+void Dos::setCurrentDrive(char letter) {
+  if (drive(letter)) {
+    current_ = upper(letter);
+    syncHostCwd();
+  }
+}
+
+std::optional<std::string> Dos::currentDir(char letter) const {
+  const Drive* d = drive(letter);
+  if (!d) return std::nullopt;
+  return d->dir;
+}
+
+std::optional<fs::path> Dos::currentHostDir() const {
+  const Drive* d = drive(current_);
+  if (!d) return std::nullopt;
+  fs::path p = d->root;
+  for (const std::string& part : splitComponents(d->dir)) p /= part;
+  return p;
+}
+
+void Dos::syncHostCwd() const {
+  if (!followHostCwd) return;
+  if (auto dir = currentHostDir()) {
+    std::error_code ec;
+    fs::current_path(*dir, ec);
+  }
+}
+
+Dos::Resolved Dos::resolve(std::string_view dosPath) const {
+  auto [letter, rest] = SplitDrive(dosPath);
+  if (letter == 0) letter = current_;
+  const Drive* d = drive(letter);
+  if (!d) return {doserr::kInvalidDrive, {}, false};
+  std::error_code ec;
+  if (!fs::is_directory(d->root, ec)) return {doserr::kDriveNotReady, {}, false};
+
+  std::vector<std::string> parts;
+  if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) parts = splitComponents(d->dir);
+  for (const std::string& part : splitComponents(rest)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();  // never above the drive's root
+      continue;
+    }
+    parts.push_back(part);
+  }
+
+  fs::path host = d->root;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (!fs::is_directory(host, ec)) return {doserr::kPathNotFound, {}, false};
+    if (auto found = findEntry(host, parts[i])) {
+      host /= *found;
+    } else if (last) {
+      return {0, host / upperCopy(parts[i]), false};
+    } else {
+      return {doserr::kPathNotFound, {}, false};
+    }
+  }
+  return {0, host, true};
+}
+
+int Dos::changeDir(std::string_view path) {
+  auto [letter, rest] = SplitDrive(path);
+  if (letter == 0) letter = current_;
+  Resolved r = resolve(path);
+  if (r.error) return r.error;
+  std::error_code ec;
+  if (!r.exists || !fs::is_directory(r.host, ec)) return doserr::kPathNotFound;
+  Drive& d = drives_[letter];
+  std::string rel = r.host.lexically_relative(d.root).string();
+  if (rel == ".") rel.clear();
+  std::replace(rel.begin(), rel.end(), '/', '\\');
+  d.dir = rel;
+  if (letter == current_) syncHostCwd();
+  return 0;
+}
+
+int Dos::open(std::string_view name, int mode, int& handle) {
+  Resolved r = resolve(name);
+  if (r.error) return r.error;
+  if (!r.exists) return doserr::kFileNotFound;
+  std::error_code ec;
+  if (fs::is_directory(r.host, ec)) return doserr::kAccessDenied;
+  static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  const int access = mode & 3;
+  if (access > 2) return 12;  // invalid access code
+  const int fd = ::open(r.host.c_str(), kFlags[access] | O_CLOEXEC);
+  if (fd < 0) return errnoToDos(errno);
+  handle = nextHandle_++;
+  files_.emplace(handle, HostFile(fd));
+  return 0;
+}
+
+int Dos::create(std::string_view name, int attribute, int& handle) {
+  Resolved r = resolve(name);
+  if (r.error) return r.error;
+  std::error_code ec;
+  if (r.exists && fs::is_directory(r.host, ec)) return doserr::kAccessDenied;
+  const mode_t perms = (attribute & 1) ? 0444 : 0666;  // read-only attribute
+  const int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, perms);
+  if (fd < 0) return errnoToDos(errno);
+  handle = nextHandle_++;
+  files_.emplace(handle, HostFile(fd));
+  return 0;
+}
+
+int Dos::seek(int handle, uint32_t offset) {
+  auto it = files_.find(handle);
+  if (it == files_.end()) return doserr::kInvalidHandle;
+  if (::lseek(it->second.fd(), static_cast<off_t>(offset), SEEK_SET) < 0) return errnoToDos(errno);
+  return 0;
+}
+
+int Dos::read(int handle, char* buffer, std::size_t n, std::size_t& got) {
+  got = 0;
+  auto it = files_.find(handle);
+  if (it == files_.end()) return doserr::kInvalidHandle;
+  while (got < n) {
+    const ssize_t k = ::read(it->second.fd(), buffer + got, n - got);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) return errnoToDos(errno);
+    if (k == 0) break;
+    got += static_cast<std::size_t>(k);
+  }
+  return 0;
+}
+
+int Dos::write(int handle, const char* buffer, std::size_t n, std::size_t& put) {
+  put = 0;
+  auto it = files_.find(handle);
+  if (it == files_.end()) return doserr::kInvalidHandle;
+  while (put < n) {
+    const ssize_t k = ::write(it->second.fd(), buffer + put, n - put);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) return errno == ENOSPC ? 0 : errnoToDos(errno);  // a full disk is a short write
+    if (k == 0) break;
+    put += static_cast<std::size_t>(k);
+  }
+  return 0;
+}
+
+int Dos::close(int handle) {
+  return files_.erase(handle) ? 0 : doserr::kInvalidHandle;
+}
+
+int Dos::rename(std::string_view from, std::string_view to) {
+  Resolved a = resolve(from);
+  if (a.error) return a.error;
+  if (!a.exists) return doserr::kFileNotFound;
+  Resolved b = resolve(to);
+  if (b.error) return b.error;
+  const char da = SplitDrive(from).first ? SplitDrive(from).first : current_;
+  const char db = SplitDrive(to).first ? SplitDrive(to).first : current_;
+  if (da != db) return doserr::kNotSameDevice;
+  if (b.exists) return doserr::kAccessDenied;  // DOS never replaces a file by renaming
+  if (::rename(a.host.c_str(), b.host.c_str()) != 0) return errnoToDos(errno);
+  return 0;
+}
+
+int Dos::remove(std::string_view name) {
+  Resolved r = resolve(name);
+  if (r.error) return r.error;
+  if (!r.exists) return doserr::kFileNotFound;
+  std::error_code ec;
+  if (fs::is_directory(r.host, ec)) return doserr::kAccessDenied;
+  if (::unlink(r.host.c_str()) != 0) return errnoToDos(errno);
+  return 0;
+}
+
+int Dos::stamp(std::string_view name, DosStamp& out) {
+  Resolved r = resolve(name);
+  if (r.error) return r.error;
+  if (!r.exists) return doserr::kFileNotFound;
+  struct stat st {};
+  if (::stat(r.host.c_str(), &st) != 0) return errnoToDos(errno);
+  if (S_ISDIR(st.st_mode)) return doserr::kAccessDenied;
+  std::tm tm{};
+  const std::time_t t = st.st_mtime;
+  localtime_r(&t, &tm);
+  const int year = std::clamp(tm.tm_year + 1900 - 1980, 0, 127);
+  out.date = static_cast<uint16_t>((year << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  out.time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  return 0;
+}
+
+}  // namespace travlex

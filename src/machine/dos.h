@@ -1,0 +1,108 @@
+// DOS file services over host directories: drive letters map to directories,
+// names resolve case-insensitively, failures come back as DOS error codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace travlex {
+
+namespace doserr {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kInvalidDrive = 15;
+inline constexpr int kNotSameDevice = 17;
+inline constexpr int kDriveNotReady = 21;
+}  // namespace doserr
+
+// An open host file; closes itself.
+class HostFile {
+ public:
+  HostFile() = default;
+  explicit HostFile(int fd) : fd_(fd) {}
+  HostFile(HostFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  HostFile& operator=(HostFile&& o) noexcept;
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+  ~HostFile();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+struct DosStamp {
+  uint16_t date = 0;  // bits 9-15 year-1980, 5-8 month, 0-4 day
+  uint16_t time = 0;  // bits 11-15 hour, 5-10 minute, 0-4 seconds/2
+};
+
+class Dos {
+ public:
+  // The drive table: TRAVLEX_DRIVE_<LETTER> over the defaults C: = parent of
+  // the executable's directory and Z: = "/"; the current drive and directory
+  // come from the host working directory.
+  static Dos fromEnvironment(const std::filesystem::path& exeDir);
+
+  void mapDrive(char letter, const std::filesystem::path& hostDir);
+  std::optional<std::filesystem::path> driveRoot(char letter) const;
+  // Makes the drive whose root holds hostDir current, with hostDir as its
+  // directory; false when no mapped root holds it.
+  bool enterHostDirectory(const std::filesystem::path& hostDir);
+
+  char currentDrive() const { return current_; }
+  void setCurrentDrive(char letter);  // an unmapped drive is ignored, as DOS does
+  // The drive's current directory without drive and leading backslash.
+  std::optional<std::string> currentDir(char letter) const;
+  int changeDir(std::string_view path);
+  // Host path of the current drive and directory.
+  std::optional<std::filesystem::path> currentHostDir() const;
+
+  // When set, the process working directory follows the current drive and
+  // directory, so started programs inherit it.
+  bool followHostCwd = false;
+
+  struct Resolved {
+    int error = 0;
+    std::filesystem::path host;
+    bool exists = false;
+  };
+  // Resolves a DOS path; the last component need not exist (it gets its
+  // upper-case name), the directories before it must.
+  Resolved resolve(std::string_view dosPath) const;
+
+  // mode: DOS open mode byte (access in bits 0-2, sharing ignored on a host).
+  int open(std::string_view name, int mode, int& handle);
+  int create(std::string_view name, int attribute, int& handle);
+  int seek(int handle, uint32_t offset);
+  int read(int handle, char* buffer, std::size_t n, std::size_t& got);
+  int write(int handle, const char* buffer, std::size_t n, std::size_t& put);
+  int close(int handle);
+  int rename(std::string_view from, std::string_view to);
+  int remove(std::string_view name);
+  int stamp(std::string_view name, DosStamp& out);
+
+ private:
+  struct Drive {
+    std::filesystem::path root;
+    std::string dir;  // DOS form, no leading backslash
+  };
+  const Drive* drive(char letter) const;
+  void syncHostCwd() const;
+
+  std::map<char, Drive> drives_;
+  char current_ = 'C';
+  std::map<int, HostFile> files_;
+  int nextHandle_ = 5;
+};
+
+// Splits "C:\A\B" into its drive letter (upper case, or 0) and the rest.
+std::pair<char, std::string_view> SplitDrive(std::string_view dosPath);
+
+}  // namespace travlex

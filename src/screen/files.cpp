@@ -1,0 +1,164 @@
+#include <algorithm>
+
+#include "screen/screen.h"
+
+namespace travlex {
+namespace {
+
+constexpr std::size_t kNameMax = 79;
+
+// DOS sees names through an 80-byte buffer: longer ones are cut, and an
+// embedded zero byte ends the name where it stands.
+std::string dosName(std::string_view name) {
+  std::string n(name.substr(0, std::min(name.size(), kNameMax)));
+  if (auto z = n.find('\0'); z != std::string::npos) n.resize(z);
+  return n;
+}
+
+}  // namespace
+
+bool FileExists(Screen& s, std::string_view name) {
+  const std::string n = dosName(name);
+  if (n.empty()) return false;
+  int handle = 0;
+  if (s.pc.dos.open(n, 0x40, handle) != 0) return false;
+  s.pc.dos.close(handle);
+  return true;
+}
+
+FileHandleResult FileOpen(Screen& s, std::string_view name, int access, int sharing) {
+  const std::string n = dosName(name);
+  if (n.empty()) return {0, doserr::kPathNotFound};
+  FileHandleResult r;
+  r.error = s.pc.dos.open(n, (access & 3) | ((sharing & 7) << 4), r.handle);
+  return r;
+}
+
+FileHandleResult FileCreate(Screen& s, std::string_view name, int attribute) {
+  const std::string n = dosName(name);
+  if (n.empty()) return {doserr::kPathNotFound, doserr::kPathNotFound};
+  FileHandleResult r;
+  r.error = s.pc.dos.create(n, attribute, r.handle);
+  if (r.error) r.handle = r.error;  // DOS leaves the error code in AX
+  return r;
+}
+
+void FileSeek(Screen& s, int handle, int32_t position) {
+  s.pc.dos.seek(handle, static_cast<uint32_t>(position - 1));
+}
+
+Transfer FileRead(Screen& s, int handle, std::string& buffer) {
+  std::string incoming(buffer.size(), '\0');
+  std::size_t got = 0;
+  const int err = s.pc.dos.read(handle, incoming.data(), incoming.size(), got);
+  std::copy_n(incoming.begin(), got, buffer.begin());
+  if (err) return {0, err};
+  return {static_cast<int>(got), got == buffer.size() ? 0 : -1};
+}
+
+Transfer FileWrite(Screen& s, int handle, std::string_view buffer) {
+  std::size_t put = 0;
+  const int err = s.pc.dos.write(handle, buffer.data(), buffer.size(), put);
+  if (err) return {0, err};
+  return {static_cast<int>(put), put == buffer.size() ? 0 : -1};
+}
+
+void FileClose(Screen& s, int handle) { s.pc.dos.close(handle); }
+
+namespace {
+std::optional<DosStamp> stampOf(Screen& s, std::string_view name) {
+  const std::string n = dosName(name);
+  DosStamp st;
+  if (n.empty() || s.pc.dos.stamp(n, st) != 0) return std::nullopt;
+  return st;
+}
+}  // namespace
+
+FileDateResult FileDate(Screen& s, std::string_view name) {
+  auto st = stampOf(s, name);
+  if (!st) return {};
+  return {(st->date >> 5) & 15, st->date & 31, (st->date >> 9) + 1980};
+}
+
+FileTimeResult FileTime(Screen& s, std::string_view name) {
+  auto st = stampOf(s, name);
+  if (!st) return {};
+  return {st->time >> 11, (st->time >> 5) & 63, (st->time & 31) * 2};
+}
+
+int FileRename(Screen& s, std::string_view from, std::string_view to) {
+  const std::string a = dosName(from), b = dosName(to);
+  if (a.empty() || b.empty()) return doserr::kPathNotFound;
+  return s.pc.dos.rename(a, b);
+}
+
+int FileDelete(Screen& s, std::string_view name) {
+  const std::string n = dosName(name);
+  if (n.empty()) return doserr::kPathNotFound;
+  return s.pc.dos.remove(n);
+}
+
+void GetDrive(Screen& s, std::string& drive) {
+  if (!drive.empty()) drive[0] = s.pc.dos.currentDrive();
+}
+
+int GetDir(Screen& s, std::string& directory) {
+  if (directory.size() < 64) return 0;
+  auto dir = s.pc.dos.currentDir(s.pc.dos.currentDrive());
+  if (!dir || dir->size() >= directory.size()) return 0;
+  std::copy(dir->begin(), dir->end(), directory.begin());
+  return static_cast<int>(dir->size());
+}
+
+void ChangeDrive(Screen& s, std::string_view path) {
+  if (path.empty()) return;
+  const int code = (static_cast<unsigned char>(path[0]) & 31) - 1;
+  if (code >= 0 && code < 26) s.pc.dos.setCurrentDrive(static_cast<char>('A' + code));
+}
+
+int ChangeDir(Screen& s, std::string_view path) {
+  const std::string n = dosName(path);
+  if (n.empty()) return doserr::kPathNotFound;
+  return s.pc.dos.changeDir(n);
+}
+
+std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_view name) {
+  FileHandleResult f = FileOpen(s, name, 0, 4);
+  if (f.error) return std::nullopt;
+  std::string content;
+  std::string chunk(4096, '\0');
+  for (;;) {
+    Transfer t = FileRead(s, f.handle, chunk);
+    content.append(chunk, 0, static_cast<std::size_t>(t.count));
+    if (t.error) break;
+  }
+  FileClose(s, f.handle);
+  std::vector<std::string> lines;
+  std::string cur;
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    const char c = content[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+      if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+    } else if (c == 0x1A) {
+      break;  // DOS end-of-file mark
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+int WriteTextLines(Screen& s, std::string_view name, const std::vector<std::string>& lines) {
+  FileHandleResult f = FileCreate(s, name);
+  if (f.error) return f.error;
+  std::string content;
+  for (const std::string& l : lines) content += l + "\r\n";
+  Transfer t = FileWrite(s, f.handle, content);
+  FileClose(s, f.handle);
+  return t.error;
+}
+
+}  // namespace travlex

@@ -1,0 +1,138 @@
+// Screen, keyboard, timing and file primitives over the machine. Every
+// screen of the program draws through these; coordinates are 1-based.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/machine.h"
+#include "screen/edit_defaults.h"
+
+namespace travlex {
+
+inline constexpr bool kTrue = true;
+
+// Ends the program from anywhere below the main loop; the host catches it,
+// restores the terminal and leaves what the screen shows visible.
+struct ProgramEnd {
+  int code = 0;
+};
+[[noreturn]] void EndProgram(int code = 0);
+
+// Screen-layer state kept between calls, beside the machine it draws on.
+struct Screen {
+  explicit Screen(Machine& machine) : pc(machine) {}
+  Machine& pc;
+  bool blinkState = false;  // as last set by SetBlink
+  EditDefaults edit;        // field editor defaults (SetEditDefaults)
+};
+
+// ---- Screen ----
+void WriteAt(Screen& s, std::string_view text, int row, int column, uint8_t attr, int page = 0);
+uint8_t ColorAttr(int foreground, int background);
+struct ColorPair {
+  int foreground = 0;
+  int background = 0;
+};
+ColorPair SplitAttr(const Screen& s, uint8_t attr);
+void SetBlink(Screen& s, bool on);
+void FillAttr(Screen& s, int top, int left, int bottom, int right, uint8_t attr, int page = 0);
+int BoxCells(int top, int left, int bottom, int right);  // -1 when inverted
+// A saved rectangle: one word per cell, low byte character, high byte attribute.
+using CellBuffer = std::vector<uint16_t>;
+CellBuffer SaveBox(Screen& s, int top, int left, int bottom, int right, int page = 0);
+void RestoreBox(Screen& s, const CellBuffer& cells, int top, int left, int bottom, int right,
+                int page = 0);
+CellBuffer SavePage(Screen& s, int page);
+void RestorePage(Screen& s, const CellBuffer& cells, int page);
+void CopyPage(Screen& s, int from, int to);
+bool IsColorDisplay(const Screen& s);
+struct CursorSetting {
+  std::optional<int> row, column;
+  std::optional<bool> visible;
+  std::optional<int> firstLine, lastLine;
+};
+void SetCursor(Screen& s, const CursorSetting& c);
+// Reads one cell of a page (tests and save logic).
+uint8_t CharAt(const Screen& s, int row, int column, int page = 0);
+uint8_t AttrAt(const Screen& s, int row, int column, int page = 0);
+// Clears the whole screen (page 0) to blanks in attr, cursor to row 1, column 1.
+void ClearScreen(Screen& s, uint8_t attr);
+
+// ---- Keyboard and time ----
+void FlushKeys(Screen& s);
+struct KeyRead {
+  uint8_t ascii = 0;
+  uint8_t scan = 0;
+  int left = 0, middle = 0, right = 0;  // mouse presses; always 0 here
+};
+KeyRead ReadKey(Screen& s, bool mouse = false);
+KeyRead PollKey(Screen& s, bool mouse = false);
+struct LockKeys {
+  bool insert = false, caps = false, num = false, scroll = false;
+};
+LockKeys GetLockKeys(const Screen& s);
+void SetLockKeys(Screen& s, const LockKeys& keys);
+// Waits for a key whose upper-cased character is in allowed and stores it in
+// answer[0]; returns at once when answer is empty.
+void GetKeyInSet(Screen& s, std::string_view allowed, std::string& answer);
+void WaitTicks(Screen& s, int n);
+void WaitSeconds(Screen& s, int n);
+void Beep(Screen& s);
+void Click(Screen& s);
+
+// Character classes.
+namespace charclass {
+inline constexpr int kLetter = 1;
+inline constexpr int kDigit = 2;
+inline constexpr int kOther = 4;
+inline constexpr int kControl = 8;
+inline constexpr int kHigh = 16;
+inline constexpr int kSpace = 32;
+}  // namespace charclass
+int CharClass(uint8_t c);
+
+// ---- Files ----
+// Results: 0 success, -1 short transfer, else a DOS or critical-error code.
+bool FileExists(Screen& s, std::string_view name);
+struct FileHandleResult {
+  int handle = 0;
+  int error = 0;
+};
+FileHandleResult FileOpen(Screen& s, std::string_view name, int access, int sharing);
+FileHandleResult FileCreate(Screen& s, std::string_view name, int attribute = 0);
+void FileSeek(Screen& s, int handle, int32_t position);  // 1-based
+struct Transfer {
+  int count = 0;
+  int error = 0;
+};
+Transfer FileRead(Screen& s, int handle, std::string& buffer);  // reads buffer.size() bytes
+Transfer FileWrite(Screen& s, int handle, std::string_view buffer);
+void FileClose(Screen& s, int handle);
+struct FileDateResult {
+  int month = -1, day = 0, year = 0;
+};
+FileDateResult FileDate(Screen& s, std::string_view name);
+struct FileTimeResult {
+  int hour = -1, minute = 0, second = 0;
+};
+FileTimeResult FileTime(Screen& s, std::string_view name);
+int FileRename(Screen& s, std::string_view from, std::string_view to);
+int FileDelete(Screen& s, std::string_view name);
+void GetDrive(Screen& s, std::string& drive);  // first character becomes the letter
+// The current directory, without drive and leading backslash, in the first
+// `length` characters of directory (which must hold 64 or more).
+int GetDir(Screen& s, std::string& directory);
+void ChangeDrive(Screen& s, std::string_view path);
+int ChangeDir(Screen& s, std::string_view path);
+
+// Reads a whole text file as lines (CR LF, LF or CR ends); nullopt when it
+// cannot be opened. The .DAT readers and the report builder share it.
+std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_view name);
+// Writes lines each followed by CR LF; returns 0 or the error code.
+int WriteTextLines(Screen& s, std::string_view name, const std::vector<std::string>& lines);
+
+}  // namespace travlex
