@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "config/config.h"
+#include "forms/tester_file.h"
 #include "screen/helpers.h"
 #include "screen/screen.h"
 
@@ -34,6 +35,7 @@ struct App {
   int editMaxChars = kEditMaxChars;
   int editMaxLines = kEditMaxLines;
   std::array<std::string, 20> devAnswers;
+  TesterData tester;
   bool firstPopDown = false;
 
   // DataDrive + ":\ZEPT\" + name: where every data file lives.
