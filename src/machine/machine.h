@@ -58,6 +58,12 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// Thrown to end the program from anywhere below the main loop; main() catches
+// it, the host restores the terminal and leaves the last screen visible.
+struct ProgramEnd {
+  int code = 0;
+};
+
 enum class SpeakerEvent { Beep, Click };
 
 struct Machine;

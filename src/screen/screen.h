@@ -15,11 +15,7 @@ namespace travlex {
 
 inline constexpr bool kTrue = true;
 
-// Ends the program from anywhere below the main loop; the host catches it,
-// restores the terminal and leaves what the screen shows visible.
-struct ProgramEnd {
-  int code = 0;
-};
+// Ends the program from anywhere below the main loop (throws ProgramEnd).
 [[noreturn]] void EndProgram(int code = 0);
 
 // Screen-layer state kept between calls, beside the machine it draws on.
