@@ -1,21 +1,43 @@
-// TESTER.DAT: the tester form's answers, one per line, the submission counter last.
+// TESTER.DAT: the tester form's 33 answers, one per line, the submission
+// counter last.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace travlex {
 
 struct App;
 
+inline constexpr int kTesterAnswerCount = 33;
+
+// The width the tester form pads each answer to, in file order (line 1 first).
+inline constexpr std::array<int, kTesterAnswerCount> kTesterAnswerWidths = {
+    40, 40, 40, 13, 1, 13, 1, 13, 1, 40, 20, 8,  3, 40, 1, 1, 4,
+    40, 1,  40, 40, 10, 35, 1, 40, 1, 40, 1, 40, 1, 40, 1, 40};
+
 struct TesterData {
-  std::vector<std::string> answers;  // in file order, without the counter line
+  // answers[k - 1] is line k of TESTER.DAT, exactly as stored (blank-padded by
+  // the form; masked answers with their mask characters; codes as one digit).
+  std::array<std::string, kTesterAnswerCount> answers;
 };
 
-// Reads DataDrive:\ZEPT\TESTER.DAT; sets SubmissionCounter from its last line.
-// A missing file changes nothing.
+// Reads DataDrive:\ZEPT\TESTER.DAT into app.tester and app.SubmissionCounter.
+// Lines the file lacks come back empty (a missing counter line reads as 0).
+// A file that does not exist or cannot be opened changes nothing.
 void LoadTesterFile(App& app);
-// Writes TESTER.DAT anew from the answers and SubmissionCounter; 0 or an error code.
+// Writes TESTER.DAT anew from app.tester and app.SubmissionCounter; 0 or an
+// error code.
 int SaveTesterFile(App& app);
+
+// A text read as a whole number the way numeric input reads one: leading
+// blanks skipped, an optional sign, digits and a fraction, rounded to the
+// nearest whole number (halves to the even one) and held to 16 bits; 0 when
+// the text holds no number.
+int16_t IntegerValue(std::string_view text);
+// The counter as numeric output writes it: " 7 ", "-3 ".
+std::string CounterText(int16_t counter);
 
 }  // namespace travlex
