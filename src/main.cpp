@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "config/config.h"
+
+int main() { return travlex::BuiltInConfiguration().ReceivedFromName.empty() ? 1 : 0; }

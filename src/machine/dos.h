@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace travlex {
 
@@ -87,6 +88,16 @@ class Dos {
   int rename(std::string_view from, std::string_view to);
   int remove(std::string_view name);
   int stamp(std::string_view name, DosStamp& out);
+
+  // Rewrites bytes of an existing file without ever leaving it half-written:
+  // a copy with the changes, same mode, flushed, renamed over the original.
+  // (A running executable cannot be opened for writing on a host.) Nothing
+  // changes when any patch would reach past the end of the file.
+  struct Patch {
+    uint32_t offset = 0;  // 0-based
+    std::string bytes;
+  };
+  int patchFile(std::string_view name, const std::vector<Patch>& patches);
 
  private:
   struct Drive {

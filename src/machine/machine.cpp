@@ -1,6 +1,15 @@
 #include "machine/machine.h"
 
+#include <cstdlib>
+
 namespace travlex {
+
+std::string Machine::commandInterpreter() {
+  for (const char* var : {"COMSPEC", "SHELL"}) {
+    if (const char* v = std::getenv(var); v && *v) return v;
+  }
+  return "/bin/sh";
+}
 
 Machine::Machine() {
   setWord(bda::kEquipment, 0x0020);  // 80x25 colour
@@ -81,15 +90,30 @@ void Machine::keyPressed(Key k) {
   pushKey(k);
 }
 
+namespace {
+void storeTicks(Machine& pc, uint32_t t) {
+  pc.setWord(bda::kTicks, static_cast<uint16_t>(t & 0xFFFF));
+  pc.setWord(bda::kTicks + 2, static_cast<uint16_t>(t >> 16));
+}
+}  // namespace
+
 uint32_t Machine::ticks() {
-  const uint32_t t = host ? host->ticks() : 0;
-  setWord(bda::kTicks, static_cast<uint16_t>(t & 0xFFFF));
-  setWord(bda::kTicks + 2, static_cast<uint16_t>(t >> 16));
+  if (!host) return wordAt(bda::kTicks) | (static_cast<uint32_t>(wordAt(bda::kTicks + 2)) << 16);
+  const uint32_t t = host->ticks();
+  storeTicks(*this, t);
   return t;
 }
 
 void Machine::idle(std::optional<uint32_t> untilTick) {
-  if (host) host->idle(*this, untilTick);
+  if (host) {
+    host->idle(*this, untilTick);
+  } else if (untilTick && static_cast<int32_t>(*untilTick - ticks()) > 0) {
+    storeTicks(*this, *untilTick);  // nobody else would ever move the clock
+  }
+}
+
+void Machine::poll() {
+  if (host) host->poll(*this);
 }
 
 }  // namespace travlex

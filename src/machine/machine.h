@@ -74,6 +74,9 @@ class HostPort {
  public:
   virtual ~HostPort() = default;
   virtual void idle(Machine& pc, std::optional<uint32_t> untilTick) = 0;
+  // Hands over input that has already arrived, without waiting; PollKey calls
+  // it when the keyboard buffer is empty.
+  virtual void poll(Machine& pc) { idle(pc, ticks()); }
   // Current tick count; a virtual clock only moves when idle() moves it.
   virtual uint32_t ticks() = 0;
   // A program the machine starts (the DOS shell) takes the terminal meanwhile.
@@ -121,9 +124,16 @@ struct Machine {
   uint8_t shiftFlags() const { return byteAt(bda::kKbdFlags); }
   void setShiftFlags(uint8_t flags) { setByte(bda::kKbdFlags, flags); }
 
-  // Clock.
+  // Clock. Without a host the tick count in 0040:006C is the clock, and it
+  // jumps forward when the program waits on it.
   uint32_t ticks();  // refreshes 0040:006C from the host clock
   void idle(std::optional<uint32_t> untilTick);
+  void poll();  // lets the host deliver input that is already there
+
+  // Starts a program and waits for it; -1 when it cannot be started.
+  int exec(const std::vector<std::string>& argv) { return host ? host->runProgram(*this, argv) : -1; }
+  // The command interpreter to start: COMSPEC, else SHELL, else /bin/sh.
+  static std::string commandInterpreter();
 
   void beep() { speaker.push_back(SpeakerEvent::Beep); }
   void click() { speaker.push_back(SpeakerEvent::Click); }

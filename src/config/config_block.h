@@ -1,0 +1,13 @@
+// The settings block as this executable was loaded with it.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "config/config_layout.h"
+
+namespace travlex {
+
+std::string ConfigBlockImage();
+
+}  // namespace travlex

@@ -1,0 +1,24 @@
+// From the program's start to the main loop, and the main loop itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/app.h"
+
+namespace travlex {
+
+enum class RunMode { Normal, Resident, CompanySetup, ColorSetup, DeveloperSetup, HotkeySetup };
+
+// The command tail as DOS hands it over: leading blanks skipped, cut at CR or
+// NUL, a-z in capitals, trailing blanks kept.
+std::string NormalizedTail(std::string_view tail);
+RunMode RunModeOf(std::string_view tail);
+
+// Runs TRAVLEX; returns only by ProgramEnd.
+[[noreturn]] void RunTravlex(App& app);
+// The steps before the main loop (exposed for tests).
+void StartUp(App& app);
+[[noreturn]] void MainLoop(App& app);
+
+}  // namespace travlex
