@@ -27,6 +27,11 @@ class HeadlessHost : public HostPort {
   std::size_t pendingKeys() const { return script_.size(); }
 
   void idle(Machine& pc, std::optional<uint32_t> untilTick) override;
+  // A program polling the keyboard is waiting for input too: the next scripted
+  // key arrives. Polling on after the script has run out counts as waiting
+  // for a key that will never come.
+  void poll(Machine& pc) override;
+  static constexpr int kEmptyPollLimit = 10000;
   uint32_t ticks() override { return ticks_; }
   void advance(uint32_t n) { ticks_ += n; }
   int runProgram(Machine& pc, const std::vector<std::string>& argv) override;
@@ -41,6 +46,7 @@ class HeadlessHost : public HostPort {
   Machine& pc_;
   std::deque<Key> script_;
   uint32_t ticks_ = 0;
+  int emptyPolls_ = 0;
 };
 
 // Screen dumps for assertions: a row of page 0 as its 80 character bytes, and

@@ -164,6 +164,8 @@ KeyRead ReadKey(Screen& s, bool) {
 }
 
 KeyRead PollKey(Screen& s, bool) {
+  // Keys reach the BIOS buffer only through the host, so a poll must let it in.
+  if (!s.pc.peekKey()) s.pc.poll();
   if (auto k = s.pc.popKey()) return asRead(*k);
   return {};
 }
@@ -187,7 +189,7 @@ void GetKeyInSet(Screen& s, std::string_view allowed, std::string& answer) {
   if (answer.empty()) return;
   for (;;) {
     KeyRead k = ReadKey(s);
-    if (k.ascii == 0 || k.ascii == 0xE0) continue;
+    if (k.ascii == 0) continue;
     char c = static_cast<char>(k.ascii);
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (allowed.empty() || allowed.find(c) != std::string_view::npos) {
