@@ -42,9 +42,10 @@ long DecimalValue(std::string_view text) {
   return negative ? -value : value;
 }
 
-ConfigFields BuiltInConfiguration() {
-  const std::string block = ConfigBlockImage();
-  auto field = [&](std::size_t at, std::size_t width) { return block.substr(at, width); };
+ConfigFields BuiltInConfiguration() { return ConfigurationFromBlock(ConfigBlockImage()); }
+
+ConfigFields ConfigurationFromBlock(std::string_view block) {
+  auto field = [&](std::size_t at, std::size_t width) { return std::string(block.substr(at, width)); };
   ConfigFields cfg;
   cfg.ReceivedFromName = field(kReceivedFromAt, kReceivedFromWidth);
   cfg.CompanyBlock = field(kCompanyAt, kCompanyWidth);

@@ -51,6 +51,8 @@ inline constexpr std::string_view kExeName = "TRAVLEX.EXE";
 
 // Built-in texts of every field (the executable as delivered).
 ConfigFields BuiltInConfiguration();
+// The same from a block image of layout::kBlockSize bytes.
+ConfigFields ConfigurationFromBlock(std::string_view block);
 // Reads the fields from TRAVLEX.EXE in the current directory; a field that
 // cannot be read keeps its built-in text. Settles the hotkey placeholder.
 void ReadConfiguration(Screen& s, ConfigFields& cfg);
