@@ -1,3 +1,46 @@
-#include "config/config.h"
+// TRAVLEX on a terminal: the emulated PC, its drives, the terminal host, and
+// the program's command tail from the arguments.
+#include <filesystem>
+#include <string>
 
-int main() { return travlex::BuiltInConfiguration().ReceivedFromName.empty() ? 1 : 0; }
+#include "core/startup.h"
+#include "host/terminal.h"
+
+namespace {
+
+std::filesystem::path executableDirectory(const char* argv0) {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) self = std::filesystem::absolute(argv0, ec);
+  return self.parent_path();
+}
+
+// Arguments joined by single blanks, as DOS hands over its command tail.
+std::string commandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  travlex::Machine pc;
+  pc.dos = travlex::Dos::fromEnvironment(executableDirectory(argv[0]));
+  pc.dos.followHostCwd = true;
+  int code = 0;
+  {
+    travlex::TerminalHost host(pc);
+    travlex::App app(pc);
+    app.commandTail = commandTail(argc, argv);
+    try {
+      travlex::RunTravlex(app);
+    } catch (const travlex::ProgramEnd& end) {
+      code = end.code;
+    }
+  }
+  return code;
+}
