@@ -1,0 +1,72 @@
+#include "help/help.h"
+
+#include <optional>
+
+#include "screen/window.h"
+
+namespace travlex {
+namespace {
+
+constexpr int kNoticeRow = 20;
+constexpr int kNoticeTicks = 27;  // about one and a half seconds
+constexpr int kListTop = 5;
+constexpr int kListLeft = 8;
+constexpr int kListBottom = 18;
+constexpr int kListShadow = -3;
+constexpr int kHelpColorNumber = 5;  // its value is the title colour
+
+void Notice(Screen& s, std::string_view message, uint8_t statusAttr) {
+  std::string noKeys;
+  STATMSG(s, message, noKeys, kNoticeRow, statusAttr, statusAttr, kNoticeTicks);
+}
+
+// The whole file through DOS; nullopt when it cannot be opened.
+std::optional<std::string> ReadHelpFile(Screen& s, std::string_view fileName) {
+  const FileHandleResult f = FileOpen(s, fileName, 0, 4);
+  if (f.error) return std::nullopt;
+  std::string content;
+  std::string chunk(4096, '\0');
+  for (;;) {
+    const Transfer t = FileRead(s, f.handle, chunk);
+    content.append(chunk, 0, static_cast<std::size_t>(t.count));
+    if (t.error || t.count == 0) break;
+  }
+  FileClose(s, f.handle);
+  return content;
+}
+
+}  // namespace
+
+void HelpViewer(Screen& s, uint8_t statusAttr, uint8_t helpAttr, uint8_t hiliteAttr, int titleAttr,
+                std::string_view title, std::string_view topic, std::string_view fileName) {
+  if (!FileExists(s, fileName)) {
+    Notice(s, "ERROR: Help Missing.", statusAttr);
+    return;
+  }
+  if (HelpTopicKey(topic).empty()) return;
+  const std::optional<std::string> content = ReadHelpFile(s, fileName);
+  if (!content) {
+    Notice(s, "ERROR: Help Missing.", statusAttr);
+    return;
+  }
+  const HelpTopic help = FindHelpTopic(*content, topic);
+  if (!help.found) {
+    Notice(s, "ERROR: Topic not found.", statusAttr);
+    return;
+  }
+  if (help.lines.empty()) return;
+
+  const CellBuffer screen = SavePage(s, 0);
+  WriteAt(s, std::string(80, ' '), 25, 1, statusAttr);
+  PickList(s, help.lines, kListTop, kListLeft, kListBottom, helpAttr, helpAttr, hiliteAttr, titleAttr,
+           std::string(title), kListShadow);
+  RestorePage(s, screen, 0);
+}
+
+void ShowHelp(App& app, std::string_view topic) {
+  const ColorRoles& c = app.colors;
+  HelpViewer(app.scr, c.ColorStatus, c.ColorHelp, c.ColorHelpHilite,
+             app.cfg.colorNumber[kHelpColorNumber], kHelpTitle, topic, app.dataFile("TRAVLEX.HLP"));
+}
+
+}  // namespace travlex
