@@ -1,0 +1,72 @@
+// The host on a real terminal: raw mode and the alternate screen while the
+// program runs, page 0 drawn by difference at the end of every frame, keys
+// decoded from xterm/VT sequences or the kitty keyboard protocol.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/key_decoder.h"
+#include "host/render.h"
+#include "machine/machine.h"
+
+namespace travlex {
+
+class TerminalHost : public HostPort {
+ public:
+  // Takes the terminal (stdin must be one): raw mode, alternate screen, the
+  // kitty keyboard protocol where the terminal answers its query. NO_COLOR or
+  // a terminal without colours makes the machine a monochrome adapter.
+  explicit TerminalHost(Machine& pc);
+  // Gives the terminal back as it was, then prints what page 0 still shows.
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // Shows the frame, then waits for input or for the tick count to reach
+  // `untilTick`. Throws ProgramEnd{128 + signal} after SIGHUP or SIGTERM and
+  // when the terminal goes away.
+  void idle(Machine& pc, std::optional<uint32_t> untilTick) override;
+  // 18.2065 per second since construction.
+  uint32_t ticks() override;
+  // Runs argv[0] (searched in PATH) on the normal screen in cooked mode and
+  // returns its exit status (128 + signal when killed), -1 when it could not
+  // be started.
+  int runProgram(Machine& pc, const std::vector<std::string>& argv) override;
+
+ private:
+  class Session;
+  class Signals;
+  using Clock = std::chrono::steady_clock;
+
+  void negotiateKeyboard();
+  void present(Machine& pc);
+  void handleSignals();
+  void refreshSize();
+  bool fits() const { return columns_ >= kScreenColumns && rows_ >= kScreenRows; }
+  bool readInput();
+  void queue(const std::vector<InputEvent>& events);
+  bool deliver(Machine& pc);
+  int pollTimeout(std::optional<uint32_t> untilTick);
+  bool reached(uint32_t tick);
+
+  Machine& pc_;
+  const Clock::time_point start_ = Clock::now();
+  TerminalColors colors_;
+  ScreenRenderer renderer_;
+  KeyDecoder decoder_;
+  std::deque<InputEvent> backlog_;  // decoded input the BIOS buffer had no room for yet
+  Clock::time_point lastInput_{};
+  int columns_ = kScreenColumns;
+  int rows_ = kScreenRows;
+  bool noticeShown_ = false;
+  bool kitty_ = false;
+  std::unique_ptr<Signals> signals_;
+  std::unique_ptr<Session> session_;
+};
+
+}  // namespace travlex
