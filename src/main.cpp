@@ -1,6 +1,9 @@
 // TRAVLEX on a terminal: the emulated PC, its drives, the terminal host, and
 // the program's command tail from the arguments.
+#include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/startup.h"
@@ -32,8 +35,14 @@ int main(int argc, char** argv) {
   pc.dos = travlex::Dos::fromEnvironment(executableDirectory(argv[0]));
   pc.dos.followHostCwd = true;
   int code = 0;
+  std::optional<travlex::TerminalHost> host;
+  try {
+    host.emplace(pc);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "TRAVLEX: %s\n", e.what());
+    return 1;
+  }
   {
-    travlex::TerminalHost host(pc);
     travlex::App app(pc);
     app.commandTail = commandTail(argc, argv);
     try {
@@ -42,5 +51,6 @@ int main(int argc, char** argv) {
       code = end.code;
     }
   }
+  host.reset();  // the terminal back as it was, the last screen left on it
   return code;
 }
