@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/report_flow.h"
+#include "support/test_pc.h"
+
+namespace travlex {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr uint8_t kWindow = 0x87;        // ColorWindow: 7 on 8
+constexpr uint8_t kWindowHilite = 0x8F;  // ColorWindowHilite: 15 on 8
+constexpr std::string_view kSure = "Are you sure? 'Y'es or 'N'o";
+constexpr std::string_view kAnother = "Create another ZEPT REPORT? 'Y'es or 'N'o";
+
+using Frame = std::vector<uint8_t>;
+
+// Keeps a copy of the visible screen each time the program waits.
+class FrameRecorder : public HostPort {
+ public:
+  explicit FrameRecorder(test::TestPc& t) : t_(t) { t_.pc.host = this; }
+  ~FrameRecorder() override { t_.pc.host = &t_.host; }
+  FrameRecorder(const FrameRecorder&) = delete;
+  FrameRecorder& operator=(const FrameRecorder&) = delete;
+
+  void idle(Machine& pc, std::optional<uint32_t> untilTick) override {
+    frames.emplace_back(pc.video(), pc.video() + kScreenBytes);
+    t_.host.idle(pc, untilTick);
+  }
+  uint32_t ticks() override { return t_.host.ticks(); }
+  int runProgram(Machine& pc, const std::vector<std::string>& argv) override {
+    return t_.host.runProgram(pc, argv);
+  }
+
+  static std::string row(const Frame& f, int r) {
+    std::string text(80, ' ');
+    for (int c = 0; c < 80; ++c) text[c] = static_cast<char>(f[(r - 1) * 160 + c * 2]);
+    return text;
+  }
+  static uint8_t attr(const Frame& f, int r, int c) { return f[(r - 1) * 160 + (c - 1) * 2 + 1]; }
+  // The first frame holding `text` on row r (at column c when given).
+  const Frame* find(std::string_view text, int r, int c = 0) const {
+    for (const Frame& f : frames) {
+      const auto at = row(f, r).find(text);
+      if (at != std::string::npos && (c == 0 || static_cast<int>(at) + 1 == c)) return &f;
+    }
+    return nullptr;
+  }
+
+  std::vector<Frame> frames;
+
+ private:
+  test::TestPc& t_;
+};
+
+std::string TesterDat(int counter) {
+  std::string bytes;
+  for (int k = 1; k <= 33; ++k) bytes += "T" + std::to_string(k) + "\r\n";
+  return bytes + " " + std::to_string(counter) + " \r\n";
+}
+
+// Every file of C:\ZEPT with its bytes.
+std::map<std::string, std::string> DataFiles(const test::TestPc& t) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(t.zept)) {
+    const std::string name = e.path().filename().string();
+    files[name] = fs::is_directory(e.path()) ? "<dir>" : t.readFile(name);
+  }
+  return files;
+}
+
+std::string SubmissionLine(const std::string& report) {
+  const auto at = report.find("Report Submission Number:");
+  if (at == std::string::npos) return {};
+  return report.substr(at, report.find("\r\n", at) - at);
+}
+
+struct FlowFixture {
+  FlowFixture() {
+    t.app.colors.ColorWindow = kWindow;
+    t.app.colors.ColorWindowHilite = kWindowHilite;
+    t.app.cfg.colorNumber[9] = 7;
+    t.app.cfg.colorNumber[10] = 8;
+    t.app.cfg.colorNumber[11] = 15;
+    t.app.cfg.companyLines[0] = "Widget Works Inc.";
+    t.app.cfg.DevLineCount = "NoDev";
+    t.writeFile("TESTER.DAT", TesterDat(0));
+    t.writeFile("PROGRAM.DAT", "Spreadsheet Pro\r\n");
+    t.writeFile("PROBLEM.TMP", "It stops.\r\n");
+    t.writeFile("CORRECT.TMP", "Save often.\r\n");
+    t.writeFile("APPLIC.TMP", "Autosave.\r\n");
+    // A menu-like screen to come back to.
+    for (int r = 1; r <= 25; ++r) WriteAt(t.scr, "menu row " + std::to_string(r), r, 3, 0x1E);
+    screenBefore.assign(t.pc.video(), t.pc.video() + kScreenBytes);
+  }
+  // One F10 with the given answers; false when the program ended.
+  bool run(std::string_view answers) {
+    t.host.type(answers);
+    try {
+      CreateReportFlow(t.app, [] { return DateTime{1994, 3, 5, 9, 7, 4, 0}; });
+    } catch (const ProgramEnd&) {
+      return false;
+    }
+    return true;
+  }
+  bool screenRestored() const {
+    return std::equal(screenBefore.begin(), screenBefore.end(), t.pc.video());
+  }
+  void writeFreeTexts() {
+    t.writeFile("PROBLEM.TMP", "Again.\r\n");
+  }
+
+  test::TestPc t;
+  FrameRecorder recorder{t};
+  Frame screenBefore;
+};
+
+TEST(ReportFlow, NoToAreYouSureRestoresTheScreenAndChangesNoFile) {
+  FlowFixture f;
+  f.t.writeFile("ZEPT.RPT", "previous report\r\n");
+  const auto filesBefore = DataFiles(f.t);
+
+  EXPECT_TRUE(f.run("n"));
+
+  EXPECT_TRUE(f.screenRestored());
+  EXPECT_EQ(DataFiles(f.t), filesBefore);
+  EXPECT_EQ(f.t.host.pendingKeys(), 0u);
+  ASSERT_FALSE(f.t.pc.speaker.empty());
+  EXPECT_EQ(f.t.pc.speaker.front(), SpeakerEvent::Click);
+  const Frame* asked = f.recorder.find(kSure, 18);
+  ASSERT_NE(asked, nullptr);
+  const int column = static_cast<int>(FrameRecorder::row(*asked, 18).find(kSure)) + 1;
+  EXPECT_EQ(FrameRecorder::attr(*asked, 18, column), kWindow);
+  EXPECT_EQ(FrameRecorder::attr(*asked, 17, column), kWindowHilite);
+  EXPECT_EQ(f.recorder.find("Creating ZEPT Report", 10), nullptr);
+}
+
+TEST(ReportFlow, ShowsTheProgressWindowAndAsksForAnother) {
+  FlowFixture f;
+  EXPECT_TRUE(f.run("yy"));
+
+  const Frame* asked = f.recorder.find(kAnother, 18);
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(FrameRecorder::row(*asked, 10).substr(29, 20), "Creating ZEPT Report");
+  EXPECT_EQ(FrameRecorder::attr(*asked, 10, 30), kWindow);
+  // Header 12, tester 32, program 14, three one-line texts 4 each, the two
+  // system sections 3 each (no DEV.DAT, no system files).
+  const int lines = 76;
+  EXPECT_EQ(FrameRecorder::row(*asked, 11).substr(29, 17), "Lines copied:  " + std::to_string(lines));
+  EXPECT_EQ(FrameRecorder::attr(*asked, 11, 45), kWindowHilite);
+  // The window's frame: rows 9 and 12, columns 27 and 53, in the hilite foreground.
+  EXPECT_EQ(FrameRecorder::attr(*asked, 9, 27), kWindowHilite);
+  EXPECT_EQ(FrameRecorder::attr(*asked, 12, 53), kWindowHilite);
+  EXPECT_TRUE(f.screenRestored());
+  // The report's two seconds, then the flow's own two.
+  EXPECT_EQ(f.t.host.ticks(), 72u);
+}
+
+TEST(ReportFlow, KeepsEveryEarlierReportUnderItsNumber) {
+  FlowFixture f;
+  f.t.writeFile("ZEPT.1", "an earlier report 1\r\n");  // left from a counter that started again
+
+  // No earlier ZEPT.RPT: nothing archived, the stored counter numbers the report.
+  ASSERT_TRUE(f.run("yy"));
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: 0");
+  EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(0));
+  EXPECT_FALSE(f.t.exists("ZEPT.0"));
+
+  // Report 0 becomes ZEPT.0, the counter goes to 1.
+  f.writeFreeTexts();
+  ASSERT_TRUE(f.run("yy"));
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.0")), "Report Submission Number: 0");
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: 1");
+  EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(1));
+  EXPECT_EQ(f.t.app.SubmissionCounter, 1);
+
+  // ZEPT.1 is taken: report 1 goes to ZEPT.2 and the counter moves past it.
+  f.writeFreeTexts();
+  ASSERT_TRUE(f.run("yy"));
+  EXPECT_EQ(f.t.readFile("ZEPT.1"), "an earlier report 1\r\n");
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.2")), "Report Submission Number: 1");
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: 3");
+  EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(3));
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.0")), "Report Submission Number: 0");
+  EXPECT_FALSE(f.t.exists("PROBLEM.TMP"));
+  EXPECT_TRUE(f.screenRestored());
+}
+
+TEST(ReportFlow, ADirectoryOfTheArchiveNameCountsAsTaken) {
+  FlowFixture f;
+  f.t.writeFile("TESTER.DAT", TesterDat(4));
+  f.t.writeFile("ZEPT.RPT", "report 4\r\n");
+  fs::create_directory(f.t.zept / "ZEPT.4");
+  ASSERT_TRUE(f.run("yy"));
+  EXPECT_EQ(f.t.readFile("ZEPT.5"), "report 4\r\n");
+  EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(6));
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: 6");
+}
+
+// Where the previous report cannot be moved away it must not be overwritten.
+void ExpectPreviousReportKept(FlowFixture& f, const std::string& testerBefore) {
+  EXPECT_NE(f.recorder.find("Unable to keep the previous ZEPT.RPT File", 18), nullptr);
+  EXPECT_EQ(f.t.readFile("ZEPT.RPT"), "the previous report\r\n");
+  EXPECT_EQ(f.t.readFile("TESTER.DAT"), testerBefore);
+  EXPECT_TRUE(f.t.exists("PROBLEM.TMP") && f.t.exists("CORRECT.TMP") && f.t.exists("APPLIC.TMP"));
+  EXPECT_NE(f.recorder.find(kAnother, 18), nullptr);
+  EXPECT_TRUE(f.screenRestored());
+}
+
+TEST(ReportFlow, NoFreeNumberLeftKeepsThePreviousReport) {
+  FlowFixture f;
+  f.t.writeFile("TESTER.DAT", TesterDat(32767));
+  f.t.writeFile("ZEPT.RPT", "the previous report\r\n");
+  f.t.writeFile("ZEPT.32767", "the last number\r\n");
+  ASSERT_TRUE(f.run("yy"));
+  ExpectPreviousReportKept(f, TesterDat(32767));
+  EXPECT_EQ(f.t.readFile("ZEPT.32767"), "the last number\r\n");
+}
+
+TEST(ReportFlow, ReadOnlyDataDirectoryKeepsThePreviousReport) {
+  FlowFixture f;
+  f.t.writeFile("ZEPT.RPT", "the previous report\r\n");
+  fs::permissions(f.t.zept, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const bool writesStopped = !std::ofstream(f.t.zept / "PROBE").is_open();
+  if (!writesStopped) {
+    fs::remove(f.t.zept / "PROBE");
+    GTEST_SKIP() << "a read-only directory does not stop this user's writes (root)";
+  }
+  ASSERT_TRUE(f.run("yy"));
+  ExpectPreviousReportKept(f, TesterDat(0));
+}
+
+TEST(ReportFlow, AReportFileThatCannotBeWrittenIsSaidAndTheTextsStay) {
+  FlowFixture f;
+  fs::create_directory(f.t.zept / "ZEPT.RPT");
+  ASSERT_TRUE(f.run("yy"));
+  const Frame* said = f.recorder.find("Unable to write ZEPT.RPT File", 18);
+  ASSERT_NE(said, nullptr);
+  EXPECT_NE(f.recorder.find(kAnother, 18), nullptr);
+  EXPECT_TRUE(f.t.exists("PROBLEM.TMP") && f.t.exists("CORRECT.TMP") && f.t.exists("APPLIC.TMP"));
+  EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(0));
+  EXPECT_TRUE(f.screenRestored());
+}
+
+TEST(ReportFlow, NormalModeEndsTheProgramWhenNoOtherReportIsWanted) {
+  FlowFixture f;
+  SetBlink(f.t.scr, false);
+  EXPECT_FALSE(f.run("yn"));
+
+  EXPECT_TRUE(f.t.exists("ZEPT.RPT"));
+  std::string allSevenOnZero;
+  for (int c = 1; c <= 80; ++c) allSevenOnZero += "07";
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_EQ(f.t.row(r), std::string(80, ' ')) << r;
+    EXPECT_EQ(ScreenAttrs(f.t.pc, r), allSevenOnZero)
+        << r;
+  }
+  EXPECT_TRUE(f.t.pc.blinkEnabled());
+  EXPECT_TRUE(f.t.pc.cursorVisible());
+  EXPECT_EQ(f.t.pc.cursorRow(), 0);
+  EXPECT_EQ(f.t.pc.cursorColumn(), 0);
+  // No second click on the way out.
+  EXPECT_EQ(std::count(f.t.pc.speaker.begin(), f.t.pc.speaker.end(), SpeakerEvent::Click), 1);
+}
+
+TEST(ReportFlow, NormalModeYesGoesBackToTheMenuScreen) {
+  FlowFixture f;
+  EXPECT_TRUE(f.run("yY"));
+  EXPECT_TRUE(f.screenRestored());
+}
+
+TEST(ReportFlow, ResidentModeReturnsWhateverTheAnswer) {
+  for (std::string_view answers : {"yn", "yy"}) {
+    SCOPED_TRACE(answers);
+    FlowFixture f;
+    f.t.app.ResidentMode = true;
+    EXPECT_TRUE(f.run(answers));
+    EXPECT_TRUE(f.screenRestored());
+    EXPECT_TRUE(std::equal(f.screenBefore.begin(), f.screenBefore.end(), f.t.pc.video() + 2 * kPageBytes))
+        << "page 2 holds the screen from before F10";
+    EXPECT_TRUE(f.t.exists("ZEPT.RPT"));
+  }
+}
+
+}  // namespace
+}  // namespace travlex
