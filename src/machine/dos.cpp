@@ -72,6 +72,13 @@ std::optional<std::string> findEntry(const fs::path& dir, const std::string& nam
   return matches.front();
 }
 
+// The DOS read-only attribute: no write permission for anyone. Tested
+// explicitly so that it holds for a superuser too.
+bool readOnly(const fs::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
 int errnoToDos(int e) {
   switch (e) {
     case ENOENT: return doserr::kFileNotFound;
@@ -101,7 +108,10 @@ std::pair<char, std::string_view> SplitDrive(std::string_view dosPath) {
 
 Dos Dos::fromEnvironment(const fs::path& exeDir) {
   Dos dos;
-  dos.mapDrive('C', exeDir.parent_path());
+  // "/x/C/ZEPT/" names the same directory as "/x/C/ZEPT".
+  fs::path dir = exeDir;
+  if (!dir.has_filename()) dir = dir.parent_path();
+  dos.mapDrive('C', dir.parent_path());
   dos.mapDrive('Z', "/");
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string var = std::string("TRAVLEX_DRIVE_") + letter;
@@ -164,7 +174,7 @@ void Dos::setCurrentDrive(char letter) {
 std::optional<std::string> Dos::currentDir(char letter) const {
   const Drive* d = drive(letter);
   if (!d) return std::nullopt;
-  return d->dir;
+  return upperCopy(d->dir);  // DOS knows only upper-case names; d->dir keeps the host's
 }
 
 std::optional<fs::path> Dos::currentHostDir() const {
@@ -242,6 +252,7 @@ int Dos::open(std::string_view name, int mode, int& handle) {
   static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
   const int access = mode & 3;
   if (access > 2) return 12;  // invalid access code
+  if (access != 0 && readOnly(r.host)) return doserr::kAccessDenied;
   const int fd = ::open(r.host.c_str(), kFlags[access] | O_CLOEXEC);
   if (fd < 0) return errnoToDos(errno);
   handle = nextHandle_++;
@@ -253,7 +264,7 @@ int Dos::create(std::string_view name, int attribute, int& handle) {
   Resolved r = resolve(name);
   if (r.error) return r.error;
   std::error_code ec;
-  if (r.exists && fs::is_directory(r.host, ec)) return doserr::kAccessDenied;
+  if (r.exists && (fs::is_directory(r.host, ec) || readOnly(r.host))) return doserr::kAccessDenied;
   const mode_t perms = (attribute & 1) ? 0444 : 0666;  // read-only attribute
   const int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, perms);
   if (fd < 0) return errnoToDos(errno);
@@ -276,7 +287,7 @@ int Dos::read(int handle, char* buffer, std::size_t n, std::size_t& got) {
   while (got < n) {
     const ssize_t k = ::read(it->second.fd(), buffer + got, n - got);
     if (k < 0 && errno == EINTR) continue;
-    if (k < 0) return errnoToDos(errno);
+    if (k < 0) return errno == EBADF ? doserr::kAccessDenied : errnoToDos(errno);  // write-only
     if (k == 0) break;
     got += static_cast<std::size_t>(k);
   }
@@ -290,7 +301,8 @@ int Dos::write(int handle, const char* buffer, std::size_t n, std::size_t& put) 
   while (put < n) {
     const ssize_t k = ::write(it->second.fd(), buffer + put, n - put);
     if (k < 0 && errno == EINTR) continue;
-    if (k < 0) return errno == ENOSPC ? 0 : errnoToDos(errno);  // a full disk is a short write
+    if (k < 0 && errno == ENOSPC) return 0;  // a full disk is a short write
+    if (k < 0) return errno == EBADF ? doserr::kAccessDenied : errnoToDos(errno);  // read-only
     if (k == 0) break;
     put += static_cast<std::size_t>(k);
   }
@@ -320,7 +332,7 @@ int Dos::remove(std::string_view name) {
   if (r.error) return r.error;
   if (!r.exists) return doserr::kFileNotFound;
   std::error_code ec;
-  if (fs::is_directory(r.host, ec)) return doserr::kAccessDenied;
+  if (fs::is_directory(r.host, ec) || readOnly(r.host)) return doserr::kAccessDenied;
   if (::unlink(r.host.c_str()) != 0) return errnoToDos(errno);
   return 0;
 }
