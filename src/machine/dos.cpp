@@ -109,15 +109,15 @@ std::pair<char, std::string_view> SplitDrive(std::string_view dosPath) {
 Dos Dos::fromEnvironment(const fs::path& exeDir) {
   Dos dos;
   // "/x/C/ZEPT/" names the same directory as "/x/C/ZEPT".
-  fs::path dir = exeDir;
-  if (!dir.has_filename()) dir = dir.parent_path();
-  dos.mapDrive('C', dir.parent_path());
+  std::error_code ec;
+  fs::path exe = fs::absolute(exeDir, ec).lexically_normal();
+  if (!exe.has_filename()) exe = exe.parent_path();
+  dos.mapDrive('C', exe.parent_path());
   dos.mapDrive('Z', "/");
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string var = std::string("TRAVLEX_DRIVE_") + letter;
     if (const char* dir = std::getenv(var.c_str()); dir && *dir) dos.mapDrive(letter, dir);
   }
-  std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
   if (!ec) dos.enterHostDirectory(cwd);
   return dos;

@@ -127,12 +127,15 @@ void SetCursor(Screen& s, const CursorSetting& c) {
   pc.setByte(bda::kCursorShape, end);
 }
 
+// Cells outside video memory read as 0, as an empty bus would.
 uint8_t CharAt(const Screen& s, int row, int column, int page) {
-  return s.pc.video()[cellOffset(s, row, column, page)];
+  const std::size_t off = cellOffset(s, row, column, page);
+  return off + 1 < kVideoSize ? s.pc.video()[off] : 0;
 }
 
 uint8_t AttrAt(const Screen& s, int row, int column, int page) {
-  return s.pc.video()[cellOffset(s, row, column, page) + 1];
+  const std::size_t off = cellOffset(s, row, column, page);
+  return off + 1 < kVideoSize ? s.pc.video()[off + 1] : 0;
 }
 
 void ClearScreen(Screen& s, uint8_t attr) {

@@ -54,7 +54,7 @@ TEST(DriveTable, DefaultsAreTheParentOfTheProgramAndTheHostRoot) {
   HostState keep;
   Tree t;
   fs::current_path(t.zept);
-  for (const fs::path& exeDir : {t.zept, fs::path(t.zept.string() + "/")}) {
+  for (const fs::path& exeDir : {t.zept, fs::path(t.zept.string() + "/"), fs::path("."), fs::path("../ZEPT/")}) {
     const Dos dos = Dos::fromEnvironment(exeDir);
     EXPECT_EQ(dos.driveRoot('C'), t.c) << exeDir;
     EXPECT_EQ(dos.driveRoot('Z'), fs::path("/"));

@@ -145,6 +145,14 @@ TEST(Pages, CopyPageParksAScreenOnAMonochromeAdapterToo) {
   EXPECT_EQ(AttrAt(r.s, 1, 1), 0x07);
 }
 
+TEST(Pages, CellsBeyondVideoMemoryReadAsZero) {
+  Rig r;
+  EXPECT_EQ(CharAt(r.s, 1, 1, 8), 0);
+  EXPECT_EQ(AttrAt(r.s, 1, 1, 8), 0);
+  WriteAt(r.s, "x", 1, 1, 0x1F, 8);  // dropped, as on the bus
+  EXPECT_EQ(CharAt(r.s, 25, 80, 7), ' ');
+}
+
 TEST(Pages, IsColorDisplayFollowsTheAdapter) {
   Rig r;
   EXPECT_TRUE(IsColorDisplay(r.s));
