@@ -18,25 +18,26 @@ void HeadlessHost::type(std::string_view text) {
 }
 
 void HeadlessHost::idle(Machine& pc, std::optional<uint32_t> untilTick) {
-  emptyPolls_ = 0;
   if (untilTick) {
     // Time passes only while the program waits for it; scripted keys wait for a key read.
     if (static_cast<int32_t>(*untilTick - ticks_) > 0) ticks_ = *untilTick;
     return;
   }
   if (script_.empty()) throw ScriptExhausted{};
-  pc.keyPressed(script_.front());
-  script_.pop_front();
+  deliver(pc);
 }
 
 void HeadlessHost::poll(Machine& pc) {
-  if (script_.empty()) {
-    if (++emptyPolls_ >= kEmptyPollLimit) {
-      emptyPolls_ = 0;
-      throw ScriptExhausted{};
-    }
-    return;
+  if (!script_.empty()) {
+    deliver(pc);
+  } else if (++emptyPolls_ >= kEmptyPollLimit) {
+    // Timed waits between the polls do not count: they only pass the time.
+    emptyPolls_ = 0;
+    throw ScriptExhausted{};
   }
+}
+
+void HeadlessHost::deliver(Machine& pc) {
   emptyPolls_ = 0;
   pc.keyPressed(script_.front());
   script_.pop_front();

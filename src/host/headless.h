@@ -43,6 +43,8 @@ class HeadlessHost : public HostPort {
   std::vector<std::string> startedIn;
 
  private:
+  void deliver(Machine& pc);
+
   Machine& pc_;
   std::deque<Key> script_;
   uint32_t ticks_ = 0;

@@ -83,6 +83,20 @@ TEST(Headless, ScriptExhaustedOnlyWhenAKeyIsNeeded) {
   EXPECT_EQ(answer, "N");
 }
 
+TEST(Headless, APollLoopThatPassesTimeStillRunsOutOfScript) {
+  Rig r;
+  r.host.press(keys::kEsc);
+  int keysSeen = 0;
+  EXPECT_THROW(
+      for (;;) {
+        if (PollKey(r.s).ascii == 27) ++keysSeen;
+        WaitTicks(r.s, 1);
+      },
+      ScriptExhausted);
+  EXPECT_EQ(keysSeen, 1);
+  EXPECT_EQ(r.host.ticks(), static_cast<uint32_t>(HeadlessHost::kEmptyPollLimit));
+}
+
 TEST(Headless, DetachesFromTheMachineWhenDestroyed) {
   Machine pc;
   {
