@@ -11,20 +11,19 @@ namespace {
 TEST(Machine, BiosDataAreaStartsAsAColourTextModeBios) {
   Machine pc;
   struct Case {
-    int offset;
-    int width;  // 1 byte or 2 (word, little-endian)
+    int address;  // offset in segment 0040h
+    int width;    // 1 byte or 2 (word, little-endian)
     int value;
   };
   const Case cases[] = {
-      {bda::kEquipment, 2, 0x0020}, {bda::kVideoMode, 1, 3},      {bda::kColumns, 2, 80},
-      {bda::kPageLength, 2, 4096},  {bda::kCrtcBase, 2, 0x3D4},   {bda::kModeSelect, 1, 0x29},
-      {bda::kRows, 1, 24},          {bda::kKbdType, 1, 0x10},     {bda::kKbdHead, 2, 0x1E},
-      {bda::kKbdTail, 2, 0x1E},     {bda::kCursorShape, 1, 7},    {bda::kCursorShape + 1, 1, 6},
-      {bda::kActivePage, 1, 0},     {bda::kKbdFlags, 1, 0},
+      {0x10, 2, 0x0020}, {0x49, 1, 3},    {0x4A, 2, 80}, {0x4C, 2, 4096}, {0x63, 2, 0x3D4},
+      {0x65, 1, 0x29},   {0x84, 1, 24},   {0x96, 1, 0x10}, {0x1A, 2, 0x1E}, {0x1C, 2, 0x1E},
+      {0x60, 1, 7},      {0x61, 1, 6},    {0x62, 1, 0},  {0x17, 1, 0},
   };
   for (const Case& c : cases) {
-    const int got = c.width == 2 ? pc.wordAt(c.offset) : pc.byteAt(c.offset);
-    EXPECT_EQ(got, c.value) << "offset " << std::hex << c.offset;
+    const int got = c.width == 2 ? pc.biosData[c.address] | (pc.biosData[c.address + 1] << 8)
+                                 : pc.biosData[c.address];
+    EXPECT_EQ(got, c.value) << "0040:" << std::hex << c.address;
   }
 }
 
