@@ -130,7 +130,7 @@ struct NumberedLines {
   }
 };
 
-// What one build works with; the inputs' bytes stay alive while lines point into them.
+// What every step of one build writes through.
 struct Build {
   App& app;
   uint8_t textAttr;
@@ -220,20 +220,19 @@ bool writeDeveloperSection(const Build& b, std::string_view devLineCount) {
   return true;
 }
 
-// Blank, heading, blank, then the file's lines if it exists. Sets `present`;
-// false when the file could not be read.
-bool writeCopiedFile(const Build& b, const CopiedFile& f, bool& present) {
+// Blank, heading, blank, then the file's lines if it exists. Returns whether
+// it existed, or nullopt when the build stopped.
+std::optional<InputState> writeCopiedFile(const Build& b, const CopiedFile& f) {
   b.line("");
   b.line(f.heading);
   b.line("");
   const auto in = b.read(f.name, f.shownName);
-  if (!in) return false;
-  present = in->state == InputState::Present;
+  if (!in) return std::nullopt;
   for (std::string_view l : SplitReportLines(in->bytes)) b.line(l);
-  return true;
+  return in->state;
 }
 
-// Everything after the report file is open; false when the build stopped.
+// The report from its first line to its last; false when the build stopped.
 bool writeReport(const Build& b, std::string_view companyName, std::string_view devLineCount,
                  const DateTime& now) {
   const auto tester = b.read("TESTER.DAT", "TESTER.DAT");
@@ -253,12 +252,12 @@ bool writeReport(const Build& b, std::string_view companyName, std::string_view 
   writeTesterSection(b, testerLines);
   writeProgramSection(b, NumberedLines{SplitReportLines(program->bytes)});
   if (!writeDeveloperSection(b, devLineCount)) return false;
-  bool present = false;
   for (const CopiedFile& f : kFreeTexts) {
-    if (!writeCopiedFile(b, f, present)) return false;
+    if (!writeCopiedFile(b, f)) return false;
   }
-  if (!writeCopiedFile(b, kConfigSys, present)) return false;
-  if (present) {
+  const auto config = writeCopiedFile(b, kConfigSys);
+  if (!config) return false;
+  if (*config == InputState::Present) {
     b.line("");
     b.line("");
     b.line(kEndOfReport);
