@@ -8,7 +8,7 @@ namespace travlex {
 namespace {
 
 constexpr std::string_view kProgramLine = "Ferrolan, v3.01";
-constexpr std::string_view kNoticeLine = "Copyright (C) 1991-1994 Ombrel Software";
+constexpr std::string_view kNoticeLine = "Copyright (C) 1993, 1994 Ombrel Software";
 constexpr std::string_view kStatusLine =
     "             Select from the hilighted list to make your selection.             ";
 
