@@ -140,12 +140,15 @@ struct Handler {
   void (*fn)(int);
   int flags;
 };
+// Ctrl-C and Ctrl-\ are keys in raw mode; SIGINT and SIGQUIT can then only
+// come from outside and end the program like SIGTERM and a crash.
 constexpr Handler kHandlers[] = {
     {SIGHUP, OnTerminate, SA_RESTART},  {SIGTERM, OnTerminate, SA_RESTART},
-    {SIGWINCH, OnResize, SA_RESTART},   {SIGCONT, OnContinue, SA_RESTART},
-    {SIGTSTP, OnStop, SA_RESTART},      {SIGSEGV, OnCrash, 0},
-    {SIGBUS, OnCrash, 0},               {SIGFPE, OnCrash, 0},
-    {SIGILL, OnCrash, 0},               {SIGABRT, OnCrash, 0},
+    {SIGINT, OnTerminate, SA_RESTART},  {SIGWINCH, OnResize, SA_RESTART},
+    {SIGCONT, OnContinue, SA_RESTART},  {SIGTSTP, OnStop, SA_RESTART},
+    {SIGSEGV, OnCrash, 0},              {SIGBUS, OnCrash, 0},
+    {SIGFPE, OnCrash, 0},               {SIGILL, OnCrash, 0},
+    {SIGABRT, OnCrash, 0},              {SIGQUIT, OnCrash, 0},
 };
 constexpr std::size_t kHandlerCount = std::size(kHandlers);
 
@@ -346,13 +349,13 @@ TerminalHost::TerminalHost(Machine& pc)
   }
   static const bool atExit = [] { return std::atexit([] { RestoreTerminal(); }) == 0; }();
   (void)atExit;
-  gHostExists = true;
   if (colors_.mono) pc_.setMono(true);
   signals_ = std::make_unique<Signals>();
   session_ = std::make_unique<Session>(false);
   refreshSize();
   negotiateKeyboard();
   pc_.host = this;
+  gHostExists = true;
 }
 
 TerminalHost::~TerminalHost() {

@@ -28,8 +28,8 @@ class TerminalHost : public HostPort {
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   // Shows the frame, then waits for input or for the tick count to reach
-  // `untilTick`. Throws ProgramEnd{128 + signal} after SIGHUP or SIGTERM and
-  // when the terminal goes away.
+  // `untilTick`. Throws ProgramEnd{128 + signal} after SIGHUP, SIGTERM or an
+  // outside SIGINT, and when the terminal goes away.
   void idle(Machine& pc, std::optional<uint32_t> untilTick) override;
   // 18.2065 per second since construction.
   uint32_t ticks() override;
