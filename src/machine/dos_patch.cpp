@@ -55,6 +55,8 @@ int Dos::patchFile(std::string_view name, const std::vector<Patch>& patches) {
     HostFile in(::open(r.host.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd() < 0) return errnoCode();
     if (::fstat(in.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return doserr::kAccessDenied;
+    // A read-only file stays unchanged, as DOS refuses to open it for writing.
+    if (!(st.st_mode & S_IWUSR)) return doserr::kAccessDenied;
     if (!readAll(in.fd(), bytes)) return doserr::kAccessDenied;
   }
   for (const Patch& p : patches) {

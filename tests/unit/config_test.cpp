@@ -195,3 +195,16 @@ TEST_F(ConfigTest, AllBlankInstructionLinesLeaveTheCountAsItWas) {
 
 }  // namespace
 }  // namespace travlex
+
+namespace travlex {
+namespace {
+
+TEST_F(ConfigTest, ReadOnlyExecutableIsNotRewritten) {
+  fs::permissions(exePath(), fs::perms(0555));
+  const std::string before = t.readFile("TRAVLEX.EXE");
+  EXPECT_EQ(WriteConfigField(t.scr, 'C', cfg.hotkeyPosition, "008035"), 5);
+  EXPECT_EQ(t.readFile("TRAVLEX.EXE"), before);
+}
+
+}  // namespace
+}  // namespace travlex
