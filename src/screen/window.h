@@ -36,8 +36,10 @@ void WINDOW2(Screen& s, int top, int left, int bottom, int right, WindowArgs& ar
 std::string STATMSG(Screen& s, std::string_view message, std::string& answerKeys, int row,
                     uint8_t frameAttr, uint8_t textAttr, int ticks = 0, int page = 0);
 
-// Scrolling list in a framed box; returns the chosen item, "" on Esc.
-// items[0] is item 1 and has the width of the widest item.
+// Scrolling list in a framed box (style 1) with a scroll bar on its right
+// border; returns the chosen item, "" on Esc. items[0] is item 1 and has the
+// width of the widest item; shorter items are shown padded to that width.
+// The box stays on the screen.
 std::string PickList(Screen& s, const std::vector<std::string>& items, int top, int left,
                      int bottom, uint8_t frameAttr, uint8_t normalAttr, uint8_t hiliteAttr,
                      int titleAttr, std::string title, int shadow);

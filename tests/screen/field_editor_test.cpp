@@ -1,0 +1,515 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "screen/field_editor.h"
+#include "support/test_pc.h"
+
+namespace travlex {
+namespace {
+
+using test::TestPc;
+
+constexpr int kRow = 10, kColumn = 20;
+constexpr uint8_t kAttr = 0x1F, kFixedAttr = 0x17;
+constexpr char kFill = '\xB0';
+
+std::string Pad(std::string s, std::size_t width = 10) {
+  s.resize(width, ' ');
+  return s;
+}
+
+struct Options {
+  int start = 0;  // 0: after the text
+  bool insert = false;
+  int allowed = -1;
+  bool mustFill = false;
+  bool upperCase = false;
+  bool tabLeaves = true;
+  bool leaveWhenFull = false;
+  bool extendedKeysLeave = true;
+};
+
+struct Result {
+  std::string text;
+  int length = 0;
+  int code = 0;
+  int beeps = 0;
+  int cursor = 0;  // inside the field, from the hardware cursor
+};
+
+int Beeps(const Machine& pc) {
+  return static_cast<int>(std::count(pc.speaker.begin(), pc.speaker.end(), SpeakerEvent::Beep));
+}
+
+void Prepare(TestPc& t, const Options& o, int length) {
+  SetEditDefaults(t.scr, "\xB0", o.extendedKeysLeave, true, true);
+  SetLockKeys(t.scr, {.insert = o.insert});
+  SetCursor(t.scr, {.row = kRow, .column = kColumn});
+  SetFieldKeys(t.scr, o.upperCase, o.tabLeaves);
+  SetFieldEntry(t.scr, o.start == 0 ? length + 1 : o.start, o.leaveWhenFull);
+}
+
+Result Edit(std::string text, int length, const std::vector<Key>& keys, const Options& o = {}) {
+  TestPc t;
+  Prepare(t, o, length);
+  for (Key k : keys) t.host.press(k);
+  Result r;
+  r.code = EditField(t.scr, text, length, o.allowed, o.mustFill, kAttr);
+  r.text = text;
+  r.length = length;
+  r.beeps = Beeps(t.pc);
+  r.cursor = t.pc.cursorColumn() + 1 - kColumn;
+  EXPECT_EQ(t.host.pendingKeys(), 0u) << "the edit ended before its last key";
+  return r;
+}
+
+std::vector<Key> Typed(std::string_view s, std::vector<Key> after = {keys::kEnter}) {
+  std::vector<Key> out;
+  for (char c : s) out.push_back(keys::Char(static_cast<uint8_t>(c)));
+  out.insert(out.end(), after.begin(), after.end());
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  int length;
+  std::vector<Key> keys;
+  Options options;
+  std::string expectText;
+  int expectLength;
+  int expectCursor;
+  int expectBeeps = 0;
+};
+
+const Key kCtrlQ = keys::Ctrl('Q');
+
+TEST(EditField, EditingKeys) {
+  const Key enter = keys::kEnter;
+  const std::vector<Case> cases = {
+      {"End stays after the text", Pad("ABC"), 3, {keys::kEnd, enter}, {}, Pad("ABC"), 3, 3},
+      {"Right stops at the length", Pad("ABC"), 3, {keys::kRight, enter}, {}, Pad("ABC"), 3, 3},
+      {"Home and Right", Pad("ABC"), 3, {keys::kHome, keys::kRight, enter}, {}, Pad("ABC"), 3, 1},
+      {"Left stops at 0", Pad("ABC"), 3, {keys::kLeft, keys::kLeft, keys::kLeft, keys::kLeft, enter},
+       {}, Pad("ABC"), 3, 0},
+      {"Ctrl-S and Ctrl-D", Pad("ABC"), 3, {keys::Ctrl('S'), keys::Ctrl('S'), keys::Ctrl('D'), enter},
+       {}, Pad("ABC"), 3, 2},
+      {"Ctrl-Q Ctrl-S goes home", Pad("ABC"), 3, {kCtrlQ, keys::Ctrl('S'), enter}, {}, Pad("ABC"), 3, 0},
+      {"Ctrl-Q Ctrl-D goes to the end", Pad("ABC"), 3, {keys::kHome, kCtrlQ, keys::Ctrl('D'), enter},
+       {}, Pad("ABC"), 3, 3},
+      {"Ctrl-Q applies to one key only", Pad("ABC"), 3,
+       {kCtrlQ, keys::kLeft, keys::Ctrl('S'), enter}, {}, Pad("ABC"), 3, 1},
+      {"Ctrl-Q then a printable key types it", Pad("ABC"), 3, {kCtrlQ, keys::Char('s'), enter}, {},
+       Pad("ABCs"), 4, 4},
+      {"overwrite replaces", Pad("ABC"), 3, Typed("x"), {.start = 2}, Pad("AxC"), 3, 2},
+      {"insert pushes right", Pad("ABC"), 3, Typed("x"), {.start = 2, .insert = true}, Pad("AxBC"), 4, 2},
+      {"typing appends", Pad("ABC"), 3, Typed("de"), {}, Pad("ABCde"), 5, 5},
+      {"insert into a full field drops silently", "ABCDEFGHIJ", 10, Typed("x"),
+       {.start = 3, .insert = true}, "ABCDEFGHIJ", 10, 2},
+      {"overwrite in a full field replaces", "ABCDEFGHIJ", 10, Typed("x"), {.start = 3}, "ABxDEFGHIJ",
+       10, 3},
+      {"typing at the end of the field beeps", "ABCDEFGHIJ", 10, Typed("x"), {.start = 11},
+       "ABCDEFGHIJ", 10, 10, 1},
+      {"Backspace at 0 beeps", Pad("ABC"), 3, {keys::kBackspace, enter}, {.start = 1}, Pad("ABC"), 3,
+       0, 1},
+      {"Backspace after the text", Pad("ABC"), 3, {keys::kBackspace, enter}, {}, Pad("AB"), 2, 2},
+      {"Backspace inside", Pad("ABC"), 3, {keys::kBackspace, enter}, {.start = 3}, Pad("AC"), 2, 1},
+      {"Ctrl-Backspace", Pad("ABC"), 3, {Key{127, 14}, enter}, {}, Pad("AB"), 2, 2},
+      {"Del at the end does nothing", Pad("ABC"), 3, {keys::kDel, enter}, {}, Pad("ABC"), 3, 3},
+      {"Del under the cursor", Pad("ABC"), 3, {keys::kDel, enter}, {.start = 1}, Pad("BC"), 2, 0},
+      {"Ctrl-G", Pad("ABC"), 3, {keys::Ctrl('G'), enter}, {.start = 2}, Pad("AC"), 2, 1},
+      {"Ctrl-End blanks to the end", Pad("ABC"), 3, {keys::kCtrlEnd, enter}, {.start = 2}, Pad("A"),
+       1, 1},
+      {"Ctrl-Q Ctrl-Y", Pad("ABC"), 3, {kCtrlQ, keys::Ctrl('Y'), enter}, {.start = 1}, Pad(""), 0, 0},
+      {"Ctrl-Y alone beeps", Pad("ABC"), 3, {keys::Ctrl('Y'), enter}, {.start = 1}, Pad("ABC"), 3, 0, 1},
+      {"other control keys beep", Pad("ABC"), 3, {keys::Ctrl('B'), keys::Ctrl('Z'), enter}, {},
+       Pad("ABC"), 3, 3, 2},
+      {"Ctrl-Left walks back by words", Pad("ab cd  ef"), 9, {keys::kCtrlLeft, enter}, {},
+       Pad("ab cd  ef"), 9, 7},
+      {"Ctrl-Left twice", Pad("ab cd  ef"), 9, {keys::kCtrlLeft, keys::Ctrl('A'), enter}, {},
+       Pad("ab cd  ef"), 9, 3},
+      {"Ctrl-Left to the start", Pad("ab cd  ef"), 9,
+       {keys::kCtrlLeft, keys::kCtrlLeft, keys::kCtrlLeft, keys::kCtrlLeft, enter}, {},
+       Pad("ab cd  ef"), 9, 0},
+      {"Ctrl-Right", Pad("ab cd  ef"), 9, {keys::kCtrlRight, enter}, {.start = 1}, Pad("ab cd  ef"), 9,
+       3},
+      {"Ctrl-F twice", Pad("ab cd  ef"), 9, {keys::Ctrl('F'), keys::Ctrl('F'), enter}, {.start = 1},
+       Pad("ab cd  ef"), 9, 7},
+      {"Ctrl-Right to the length", Pad("ab cd  ef"), 9,
+       {keys::Ctrl('F'), keys::Ctrl('F'), keys::Ctrl('F'), enter}, {.start = 1}, Pad("ab cd  ef"), 9,
+       9},
+      {"Ctrl-V switches to insert", Pad("ABC"), 3, {keys::Ctrl('V'), keys::Char('x'), enter},
+       {.start = 2}, Pad("AxBC"), 4, 2},
+      {"Ctrl-V switches to overwrite", Pad("ABC"), 3, {keys::Ctrl('V'), keys::Char('x'), enter},
+       {.start = 2, .insert = true}, Pad("AxC"), 3, 2},
+      {"Ins switches to insert", Pad("ABC"), 3, {keys::kIns, keys::Char('x'), enter}, {.start = 2},
+       Pad("AxBC"), 4, 2},
+      {"allowed 33 takes letters and space", Pad(""), 0, Typed("5a b"), {.allowed = 33}, Pad("a b"),
+       3, 3, 1},
+      {"allowed 2 takes digits", Pad(""), 0, Typed("1a2"), {.allowed = 2}, Pad("12"), 2, 2, 1},
+      {"allowed 0 takes nothing, silently", Pad(""), 0, Typed("a1 "), {.allowed = 0}, Pad(""), 0, 0},
+      {"upper case", Pad(""), 0, Typed("ab1"), {.upperCase = true}, Pad("AB1"), 3, 3},
+      {"characters above 127", Pad(""), 0, Typed("\x81\xE0"), {}, Pad("\x81\xE0"), 2, 2},
+      {"Tab beeps when it does not leave", Pad("ABC"), 3, {keys::kTab, enter}, {.tabLeaves = false},
+       Pad("ABC"), 3, 3, 1},
+      {"Up beeps when extended keys stay", Pad("ABC"), 3, {keys::kUp, keys::F(1), enter},
+       {.extendedKeysLeave = false}, Pad("ABC"), 3, 3, 2},
+      {"must fill refuses to leave", Pad("", 3), 0,
+       {keys::kEnter, keys::kEsc, keys::kUp, keys::Char('a'), keys::Char('b'), keys::Char('c'), enter},
+       {.mustFill = true}, "abc", 3, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = Edit(c.text, c.length, c.keys, c.options);
+    EXPECT_EQ(r.text, c.expectText);
+    EXPECT_EQ(r.length, c.expectLength);
+    EXPECT_EQ(r.cursor, c.expectCursor);
+    EXPECT_EQ(r.beeps, c.expectBeeps);
+    EXPECT_EQ(r.code, exitcode::kEnter);
+  }
+}
+
+TEST(EditField, ExitCodes) {
+  struct ExitCase {
+    Key key;
+    Options options;
+    int code;
+  };
+  const std::vector<ExitCase> cases = {
+      {keys::kEnter, {}, 13},
+      {keys::kEsc, {}, 27},
+      {keys::kTab, {}, 9},
+      {keys::kShiftTab, {}, -15},
+      {keys::kShiftTab, {.tabLeaves = false}, -15},
+      {keys::kShiftTab, {.extendedKeysLeave = false}, -15},
+      {keys::kUp, {}, -72},
+      {keys::kDown, {}, -80},
+      {keys::kPgUp, {}, -73},
+      {keys::kPgDn, {}, -81},
+      {keys::F(1), {}, -59},
+      {keys::F(10), {}, -68},
+      {keys::F(11), {}, -133},
+      {keys::F(12), {}, -134},
+      {keys::kCtrlHome, {}, -119},
+      {keys::Alt('X'), {}, -45},
+      {keys::Ctrl('E'), {}, -72},
+      {keys::Ctrl('X'), {}, -80},
+      {keys::Ctrl('R'), {}, -73},
+      {keys::Ctrl('C'), {}, -81},
+      {Key{0xE0, 72}, {}, -72},  // grey Up of an enhanced keyboard
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE("key " + std::to_string(c.key.ascii) + "/" + std::to_string(c.key.scan));
+    const Result r = Edit(Pad("ABC"), 3, {c.key}, c.options);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.text, Pad("ABC"));
+    EXPECT_EQ(r.beeps, 0);
+  }
+}
+
+TEST(EditField, ShiftTabBeepsWhenNeitherTabNorExtendedKeysLeave) {
+  const Result r = Edit(Pad("ABC"), 3, {keys::kShiftTab, keys::kEsc},
+                        {.tabLeaves = false, .extendedKeysLeave = false});
+  EXPECT_EQ(r.code, 27);
+  EXPECT_EQ(r.beeps, 1);
+}
+
+TEST(EditField, LeaveWhenFullEndsWithCodeZero) {
+  // The fourth key is never read.
+  TestPc t;
+  Prepare(t, {.leaveWhenFull = true}, 0);
+  t.host.type("abcd");
+  std::string text = Pad("", 3);
+  int length = 0;
+  EXPECT_EQ(EditField(t.scr, text, length, -1, false, kAttr), exitcode::kFilled);
+  EXPECT_EQ(text, "abc");
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(t.host.pendingKeys(), 1u);
+
+  // Any printable key ends a field that is already full, even a refused one.
+  TestPc u;
+  Prepare(u, {.start = 4, .leaveWhenFull = true}, 3);
+  u.host.type("!");
+  text = "abc";
+  length = 3;
+  EXPECT_EQ(EditField(u.scr, text, length, charclass::kLetter, false, kAttr), exitcode::kFilled);
+  EXPECT_EQ(Beeps(u.pc), 1);
+}
+
+TEST(EditField, EmptyFieldReturnsAtOnce) {
+  TestPc t;
+  Prepare(t, {}, 0);
+  const std::string before = ScreenDump(t.pc);
+  std::string text;
+  int length = 0;
+  EXPECT_EQ(EditField(t.scr, text, length, -1, false, kAttr), exitcode::kFilled);
+  EXPECT_EQ(ScreenDump(t.pc), before);
+}
+
+TEST(EditField, DrawsTextFillAndCursorWhileEditing) {
+  TestPc t;
+  Prepare(t, {}, 3);
+  std::string text = Pad("ABC");
+  int length = 3;
+  EXPECT_THROW(EditField(t.scr, text, length, -1, false, kAttr), ScriptExhausted);
+  EXPECT_EQ(t.text(kRow, kColumn, 11), "ABC" + std::string(7, kFill) + " ");
+  for (int c = kColumn; c < kColumn + 10; ++c) EXPECT_EQ(t.attr(kRow, c), kAttr);
+  EXPECT_EQ(t.attr(kRow, kColumn + 10), 0x07);
+  EXPECT_EQ(t.pc.cursorRow() + 1, kRow);
+  EXPECT_EQ(t.pc.cursorColumn() + 1, kColumn + 3);
+  EXPECT_TRUE(t.pc.cursorVisible());
+}
+
+TEST(EditField, CursorShapeFollowsTheInsertStateAndIsRestored) {
+  struct ShapeCase {
+    bool mono;
+    bool insert;
+    int start, end;
+  };
+  for (const ShapeCase c : {ShapeCase{false, false, 4, 7}, ShapeCase{false, true, 0, 7},
+                            ShapeCase{true, false, 10, 13}, ShapeCase{true, true, 0, 13}}) {
+    SCOPED_TRACE(std::string(c.mono ? "mono" : "colour") + (c.insert ? " insert" : " overwrite"));
+    TestPc t;
+    t.pc.setMono(c.mono);
+    Prepare(t, {.insert = c.insert}, 0);
+    SetCursor(t.scr, {.visible = false, .firstLine = 6, .lastLine = 7});
+    const uint16_t saved = t.pc.wordAt(bda::kCursorShape);
+    std::string text = Pad("");
+    int length = 0;
+    EXPECT_THROW(EditField(t.scr, text, length, -1, false, kAttr), ScriptExhausted);
+    EXPECT_EQ(t.pc.cursorStart(), c.start);
+    EXPECT_EQ(t.pc.cursorEnd(), c.end);
+    EXPECT_TRUE(t.pc.cursorVisible());
+
+    TestPc u;
+    u.pc.setMono(c.mono);
+    Prepare(u, {.insert = c.insert}, 0);
+    SetCursor(u.scr, {.visible = false, .firstLine = 6, .lastLine = 7});
+    u.host.press(keys::kEnter);
+    EXPECT_EQ(EditField(u.scr, text, length, -1, false, kAttr), 13);
+    EXPECT_EQ(u.pc.wordAt(bda::kCursorShape), saved);
+  }
+}
+
+TEST(EditField, InsertStateCarriesOverToTheNextField) {
+  TestPc t;
+  Prepare(t, {.start = 1}, 3);
+  t.host.press(keys::Ctrl('V'));
+  t.host.press(keys::kIns);
+  t.host.press(keys::Ctrl('V'));
+  t.host.press(keys::kEnter);
+  std::string text = Pad("ABC");
+  int length = 3;
+  EditField(t.scr, text, length, -1, false, kAttr);
+  EXPECT_TRUE(GetLockKeys(t.scr).insert);
+  EXPECT_EQ(t.pc.shiftFlags() & 0x0F, 0);
+}
+
+TEST(EditField, CursorStaysOnColumnEightyAtTheEndOfAFieldThere) {
+  TestPc t;
+  SetEditDefaults(t.scr, "\xB0", true, true, true);
+  SetCursor(t.scr, {.row = 5, .column = 71});
+  SetFieldKeys(t.scr, false, true);
+  SetFieldEntry(t.scr, 10, false);
+  std::string text = Pad("ABCDEFGHI");
+  int length = 9;
+  t.host.type("J");
+  EXPECT_THROW(EditField(t.scr, text, length, -1, false, kAttr), ScriptExhausted);
+  EXPECT_EQ(text, "ABCDEFGHIJ");
+  EXPECT_EQ(t.text(5, 71, 10), "ABCDEFGHIJ");
+  EXPECT_EQ(t.pc.cursorRow() + 1, 5);
+  EXPECT_EQ(t.pc.cursorColumn() + 1, 80);
+}
+
+TEST(EditField, FillCharacterComesFromTheDefaults) {
+  TestPc t;
+  Prepare(t, {}, 1);
+  SetEditDefaults(t.scr, "_", true, true, true);
+  SetEditDefaults(t.scr, "", true, false, true);  // keeps '_'
+  t.host.press(keys::kTab);
+  t.host.press(keys::kEnter);
+  SetFieldKeys(t.scr, false, false);
+  std::string text = Pad("A", 4);
+  int length = 1;
+  EXPECT_EQ(EditField(t.scr, text, length, -1, false, kAttr), 13);
+  EXPECT_EQ(t.text(kRow, kColumn, 4), "A___");
+  EXPECT_EQ(Beeps(t.pc), 0);  // beep on invalid key is off
+}
+
+// ---- Masked fields ----
+
+const std::string kPhoneMask = "(   )   -    ";
+
+struct MaskedResult {
+  std::string text;
+  std::string output;
+  int length = 0;
+  int code = 0;
+  int beeps = 0;
+};
+
+MaskedResult EditMasked(std::string text, int length, std::string_view mask, std::string output,
+                        const std::vector<Key>& keys, const Options& o = {}) {
+  TestPc t;
+  Prepare(t, o, length);
+  for (Key k : keys) t.host.press(k);
+  MaskedResult r;
+  r.code = EditMaskedField(t.scr, text, length, mask, output, o.allowed, o.mustFill, kFixedAttr,
+                           kAttr);
+  r.text = text;
+  r.output = output;
+  r.length = length;
+  r.beeps = Beeps(t.pc);
+  EXPECT_EQ(t.host.pendingKeys(), 0u);
+  return r;
+}
+
+TEST(EditMaskedField, TenDigitsFillThePhoneMask) {
+  const MaskedResult r =
+      EditMasked(std::string(13, ' '), 0, kPhoneMask, std::string(10, ' '), Typed("5551234567"),
+                 {.start = 1});
+  EXPECT_EQ(r.text, "(555)123-4567");
+  EXPECT_EQ(r.output, "5551234567");
+  EXPECT_EQ(r.length, 13);
+  EXPECT_EQ(r.code, 13);
+}
+
+TEST(EditMaskedField, CursorSkipsFixedCharactersAndTheFieldShowsThem) {
+  TestPc t;
+  Prepare(t, {.start = 1}, 0);
+  t.host.type("555");
+  std::string text(13, ' ');
+  int length = 0;
+  std::string output(10, ' ');
+  EXPECT_THROW(EditMaskedField(t.scr, text, length, kPhoneMask, output, -1, false, kFixedAttr,
+                               kAttr),
+               ScriptExhausted);
+  EXPECT_EQ(t.text(kRow, kColumn, 13), "(555)" + std::string(3, kFill) + "-" + std::string(4, kFill));
+  EXPECT_EQ(t.pc.cursorColumn() + 1, kColumn + 5);  // jumped over ')'
+  EXPECT_EQ(t.attr(kRow, kColumn), kFixedAttr);
+  EXPECT_EQ(t.attr(kRow, kColumn + 4), kFixedAttr);
+  EXPECT_EQ(t.attr(kRow, kColumn + 8), kFixedAttr);
+  EXPECT_EQ(t.attr(kRow, kColumn + 1), kAttr);
+  EXPECT_EQ(t.attr(kRow, kColumn + 5), kAttr);
+}
+
+TEST(EditMaskedField, StartsAfterTheOpeningParenthesis) {
+  TestPc t;
+  Prepare(t, {.start = 1}, 0);
+  std::string text(13, ' ');
+  int length = 0;
+  std::string output(10, ' ');
+  EXPECT_THROW(EditMaskedField(t.scr, text, length, kPhoneMask, output, -1, false, kFixedAttr,
+                               kAttr),
+               ScriptExhausted);
+  EXPECT_EQ(t.pc.cursorColumn() + 1, kColumn + 1);
+  EXPECT_EQ(t.text(kRow, kColumn, 13), "(" + std::string(3, kFill) + ")" + std::string(3, kFill) +
+                                           "-" + std::string(4, kFill));
+}
+
+TEST(EditMaskedField, PartlyFilledFieldIsPaddedOnLeaving) {
+  const MaskedResult r = EditMasked(std::string(13, ' '), 0, kPhoneMask, std::string(12, 'x'),
+                                    Typed("555"), {.start = 1});
+  EXPECT_EQ(r.text, "(555)   -    ");
+  EXPECT_EQ(r.output, "555       xx");
+  EXPECT_EQ(r.length, 13);
+}
+
+TEST(EditMaskedField, HashPositionsBecomeZeros) {
+  const MaskedResult r =
+      EditMasked(std::string(5, ' '), 0, "##-##", std::string(4, ' '), Typed("1"), {.start = 1});
+  EXPECT_EQ(r.text, "10-00");
+  EXPECT_EQ(r.output, "1000");
+  EXPECT_EQ(r.length, 5);
+}
+
+TEST(EditMaskedField, HashDoesNotRestrictInput) {
+  const MaskedResult r =
+      EditMasked(std::string(5, ' '), 0, "##-##", std::string(4, ' '), Typed("ab"), {.start = 1});
+  EXPECT_EQ(r.text, "ab-00");
+}
+
+TEST(EditMaskedField, EditingKeys) {
+  struct MaskedCase {
+    const char* name;
+    std::string text;
+    int length;
+    std::vector<Key> keys;
+    Options options;
+    std::string expectText, expectOutput;
+    int expectBeeps = 0;
+  };
+  const Key enter = keys::kEnter;
+  const std::vector<MaskedCase> cases = {
+      {"Backspace jumps back over the fixed character", std::string(13, ' '), 0,
+       Typed("555", {keys::kBackspace, enter}), {.start = 1}, "(55 )   -    ", "55        "},
+      {"Backspace then retype", std::string(13, ' '), 0,
+       Typed("5551", {keys::kBackspace, keys::Char('9'), enter}), {.start = 1}, "(555)9  -    ",
+       "5559      "},
+      {"Backspace at the first editable position beeps", std::string(13, ' '), 0,
+       {keys::kBackspace, enter}, {.start = 1}, "(   )   -    ", "          ", 1},
+      {"Left skips fixed characters", std::string(13, ' '), 0,
+       Typed("5551", {keys::kLeft, keys::kLeft, keys::Char('9'), enter}), {.start = 1},
+       "(559)1  -    ", "5591      "},
+      {"Left stops at the first editable position", Pad("(555)", 13), 5,
+       {keys::kLeft, keys::kLeft, keys::kLeft, keys::kLeft, keys::kLeft, keys::Char('9'), enter},
+       {.start = 6}, "(955)   -    ", "955       "},
+      {"Home goes to the first editable position", "(555)123-4567", 13,
+       {keys::kHome, keys::Char('9'), enter}, {.start = 14}, "(955)123-4567", "9551234567"},
+      {"Right skips fixed characters", "(555)123-4567", 13,
+       {keys::kRight, keys::kRight, keys::kRight, keys::Char('9'), enter}, {.start = 2},
+       "(555)923-4567", "5559234567"},
+      {"Del moves the user's characters across fixed ones", "(555)123-4567", 13,
+       {keys::kDel, enter}, {.start = 2}, "(551)234-567 ", "551234567 "},
+      {"Del at the last character", "(555)12      ", 7, {keys::kDel, enter}, {.start = 7},
+       "(555)1  -    ", "5551      "},
+      {"insert moves only the user's characters", "(555)12      ", 7, Typed("9"),
+       {.start = 2, .insert = true}, "(955)512-    ", "955512    "},
+      {"insert into a full mask drops silently", "(555)123-4567", 13, Typed("9"),
+       {.start = 2, .insert = true}, "(555)123-4567", "5551234567"},
+      {"typing past the last position beeps", "(555)123-4567", 13, Typed("9"), {.start = 14},
+       "(555)123-4567", "5551234567", 1},
+      {"fixed characters come from the mask", std::string(13, 'x'), 0, Typed("1"), {.start = 1},
+       "(1  )   -    ", "1         "},
+      {"Ctrl-End keeps the fixed characters", "(555)123-4567", 13, {keys::kCtrlEnd, enter},
+       {.start = 3}, "(5  )   -    ", "5         "},
+  };
+  for (const MaskedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MaskedResult r = EditMasked(c.text, c.length, kPhoneMask, std::string(10, '?'), c.keys,
+                                      c.options);
+    EXPECT_EQ(r.text, c.expectText);
+    EXPECT_EQ(r.output, c.expectOutput);
+    EXPECT_EQ(r.length, 13);
+    EXPECT_EQ(r.beeps, c.expectBeeps);
+    EXPECT_EQ(r.code, 13);
+  }
+}
+
+TEST(EditMaskedField, WidthIsTheShorterOfTextAndMask) {
+  const MaskedResult r =
+      EditMasked(std::string(8, ' '), 0, kPhoneMask, std::string(10, '?'), Typed("12345678"),
+                 {.start = 1});
+  EXPECT_EQ(r.text, "(123)456");
+  EXPECT_EQ(r.output, "123456????");
+  EXPECT_EQ(r.length, 8);
+}
+
+TEST(EditMaskedField, RedrawnWithoutFillOnLeaving) {
+  TestPc t;
+  Prepare(t, {.start = 1}, 0);
+  t.host.type("12");
+  t.host.press(keys::kEsc);
+  std::string text(5, ' ');
+  int length = 0;
+  std::string output(4, ' ');
+  EXPECT_EQ(EditMaskedField(t.scr, text, length, "## ##", output, -1, false, kFixedAttr, kAttr), 27);
+  EXPECT_EQ(t.text(kRow, kColumn, 5), "12 00");
+  EXPECT_EQ(t.attr(kRow, kColumn + 2), kAttr);  // a blank mask position is editable
+}
+
+}  // namespace
+}  // namespace travlex
