@@ -277,7 +277,7 @@ class TerminalHost::Session {
     kitty_ = true;
     Arm(LeaveSequence(true));
   }
-  // After a stop: the terminal was given back and is taken again.
+  // Also after a stop, which gave the terminal back.
   void take() {
     const termios raw = RawMode(gRestore.saved);
     ::tcsetattr(kIn, TCSANOW, &raw);
