@@ -387,7 +387,9 @@ int run(Field& f) {
   bool quick = false;
   for (;;) {
     KeyRead k = ReadKey(f.s);
-    if (f.s.edit.upperCase && k.ascii >= 'a' && k.ascii <= 'z') k.ascii = static_cast<uint8_t>(k.ascii - 32);
+    if (f.s.edit.upperCase && k.ascii >= 'a' && k.ascii <= 'z') {
+      k.ascii = static_cast<uint8_t>(k.ascii - 32);
+    }
     if (k.ascii == kCtrlQ) {
       quick = true;
       continue;

@@ -67,7 +67,9 @@ void drawBox(Screen& s, const Rect& r, const WindowArgs& args, uint8_t frameChar
   }
 
   WriteAt(s, top, r.top - 1, r.left - 1, attr, args.page);
-  for (int row = r.top; row <= r.bottom; ++row) WriteAt(s, middle, row, r.left - 1, attr, args.page);
+  for (int row = r.top; row <= r.bottom; ++row) {
+    WriteAt(s, middle, row, r.left - 1, attr, args.page);
+  }
   WriteAt(s, bottom, r.bottom + 1, r.left - 1, attr, args.page);
   if (showTitle && args.titleAttr != -1) {
     WriteAt(s, args.title, r.top - 1, r.left + (ownChar ? 2 : 1),

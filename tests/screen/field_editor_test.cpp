@@ -73,101 +73,96 @@ std::vector<Key> Typed(std::string_view s, std::vector<Key> after = {keys::kEnte
   return out;
 }
 
+struct Want {
+  std::string text;
+  int length;
+  int cursor;
+  int beeps = 0;
+};
+
 struct Case {
   const char* name;
   std::string text;
   int length;
   std::vector<Key> keys;
   Options options;
-  std::string expectText;
-  int expectLength;
-  int expectCursor;
-  int expectBeeps = 0;
+  Want want;
 };
 
-const Key kCtrlQ = keys::Ctrl('Q');
-
 TEST(EditField, EditingKeys) {
-  const Key enter = keys::kEnter;
+  using namespace keys;
+  const Key enter = kEnter, ctrlQ = Ctrl('Q');
+  const std::string abc = Pad("ABC"), full = "ABCDEFGHIJ", words = Pad("ab cd  ef");
   const std::vector<Case> cases = {
-      {"End stays after the text", Pad("ABC"), 3, {keys::kEnd, enter}, {}, Pad("ABC"), 3, 3},
-      {"Right stops at the length", Pad("ABC"), 3, {keys::kRight, enter}, {}, Pad("ABC"), 3, 3},
-      {"Home and Right", Pad("ABC"), 3, {keys::kHome, keys::kRight, enter}, {}, Pad("ABC"), 3, 1},
-      {"Left stops at 0", Pad("ABC"), 3, {keys::kLeft, keys::kLeft, keys::kLeft, keys::kLeft, enter},
-       {}, Pad("ABC"), 3, 0},
-      {"Ctrl-S and Ctrl-D", Pad("ABC"), 3, {keys::Ctrl('S'), keys::Ctrl('S'), keys::Ctrl('D'), enter},
-       {}, Pad("ABC"), 3, 2},
-      {"Ctrl-Q Ctrl-S goes home", Pad("ABC"), 3, {kCtrlQ, keys::Ctrl('S'), enter}, {}, Pad("ABC"), 3, 0},
-      {"Ctrl-Q Ctrl-D goes to the end", Pad("ABC"), 3, {keys::kHome, kCtrlQ, keys::Ctrl('D'), enter},
-       {}, Pad("ABC"), 3, 3},
-      {"Ctrl-Q applies to one key only", Pad("ABC"), 3,
-       {kCtrlQ, keys::kLeft, keys::Ctrl('S'), enter}, {}, Pad("ABC"), 3, 1},
-      {"Ctrl-Q then a printable key types it", Pad("ABC"), 3, {kCtrlQ, keys::Char('s'), enter}, {},
-       Pad("ABCs"), 4, 4},
-      {"overwrite replaces", Pad("ABC"), 3, Typed("x"), {.start = 2}, Pad("AxC"), 3, 2},
-      {"insert pushes right", Pad("ABC"), 3, Typed("x"), {.start = 2, .insert = true}, Pad("AxBC"), 4, 2},
-      {"typing appends", Pad("ABC"), 3, Typed("de"), {}, Pad("ABCde"), 5, 5},
-      {"insert into a full field drops silently", "ABCDEFGHIJ", 10, Typed("x"),
-       {.start = 3, .insert = true}, "ABCDEFGHIJ", 10, 2},
-      {"overwrite in a full field replaces", "ABCDEFGHIJ", 10, Typed("x"), {.start = 3}, "ABxDEFGHIJ",
-       10, 3},
-      {"typing at the end of the field beeps", "ABCDEFGHIJ", 10, Typed("x"), {.start = 11},
-       "ABCDEFGHIJ", 10, 10, 1},
-      {"Backspace at 0 beeps", Pad("ABC"), 3, {keys::kBackspace, enter}, {.start = 1}, Pad("ABC"), 3,
-       0, 1},
-      {"Backspace after the text", Pad("ABC"), 3, {keys::kBackspace, enter}, {}, Pad("AB"), 2, 2},
-      {"Backspace inside", Pad("ABC"), 3, {keys::kBackspace, enter}, {.start = 3}, Pad("AC"), 2, 1},
-      {"Ctrl-Backspace", Pad("ABC"), 3, {Key{127, 14}, enter}, {}, Pad("AB"), 2, 2},
-      {"Del at the end does nothing", Pad("ABC"), 3, {keys::kDel, enter}, {}, Pad("ABC"), 3, 3},
-      {"Del under the cursor", Pad("ABC"), 3, {keys::kDel, enter}, {.start = 1}, Pad("BC"), 2, 0},
-      {"Ctrl-G", Pad("ABC"), 3, {keys::Ctrl('G'), enter}, {.start = 2}, Pad("AC"), 2, 1},
-      {"Ctrl-End blanks to the end", Pad("ABC"), 3, {keys::kCtrlEnd, enter}, {.start = 2}, Pad("A"),
-       1, 1},
-      {"Ctrl-Q Ctrl-Y", Pad("ABC"), 3, {kCtrlQ, keys::Ctrl('Y'), enter}, {.start = 1}, Pad(""), 0, 0},
-      {"Ctrl-Y alone beeps", Pad("ABC"), 3, {keys::Ctrl('Y'), enter}, {.start = 1}, Pad("ABC"), 3, 0, 1},
-      {"other control keys beep", Pad("ABC"), 3, {keys::Ctrl('B'), keys::Ctrl('Z'), enter}, {},
-       Pad("ABC"), 3, 3, 2},
-      {"Ctrl-Left walks back by words", Pad("ab cd  ef"), 9, {keys::kCtrlLeft, enter}, {},
-       Pad("ab cd  ef"), 9, 7},
-      {"Ctrl-Left twice", Pad("ab cd  ef"), 9, {keys::kCtrlLeft, keys::Ctrl('A'), enter}, {},
-       Pad("ab cd  ef"), 9, 3},
-      {"Ctrl-Left to the start", Pad("ab cd  ef"), 9,
-       {keys::kCtrlLeft, keys::kCtrlLeft, keys::kCtrlLeft, keys::kCtrlLeft, enter}, {},
-       Pad("ab cd  ef"), 9, 0},
-      {"Ctrl-Right", Pad("ab cd  ef"), 9, {keys::kCtrlRight, enter}, {.start = 1}, Pad("ab cd  ef"), 9,
-       3},
-      {"Ctrl-F twice", Pad("ab cd  ef"), 9, {keys::Ctrl('F'), keys::Ctrl('F'), enter}, {.start = 1},
-       Pad("ab cd  ef"), 9, 7},
-      {"Ctrl-Right to the length", Pad("ab cd  ef"), 9,
-       {keys::Ctrl('F'), keys::Ctrl('F'), keys::Ctrl('F'), enter}, {.start = 1}, Pad("ab cd  ef"), 9,
-       9},
-      {"Ctrl-V switches to insert", Pad("ABC"), 3, {keys::Ctrl('V'), keys::Char('x'), enter},
-       {.start = 2}, Pad("AxBC"), 4, 2},
-      {"Ctrl-V switches to overwrite", Pad("ABC"), 3, {keys::Ctrl('V'), keys::Char('x'), enter},
-       {.start = 2, .insert = true}, Pad("AxC"), 3, 2},
-      {"Ins switches to insert", Pad("ABC"), 3, {keys::kIns, keys::Char('x'), enter}, {.start = 2},
-       Pad("AxBC"), 4, 2},
-      {"allowed 33 takes letters and space", Pad(""), 0, Typed("5a b"), {.allowed = 33}, Pad("a b"),
-       3, 3, 1},
-      {"allowed 2 takes digits", Pad(""), 0, Typed("1a2"), {.allowed = 2}, Pad("12"), 2, 2, 1},
-      {"allowed 0 takes nothing, silently", Pad(""), 0, Typed("a1 "), {.allowed = 0}, Pad(""), 0, 0},
-      {"upper case", Pad(""), 0, Typed("ab1"), {.upperCase = true}, Pad("AB1"), 3, 3},
-      {"characters above 127", Pad(""), 0, Typed("\x81\xE0"), {}, Pad("\x81\xE0"), 2, 2},
-      {"Tab beeps when it does not leave", Pad("ABC"), 3, {keys::kTab, enter}, {.tabLeaves = false},
-       Pad("ABC"), 3, 3, 1},
-      {"Up beeps when extended keys stay", Pad("ABC"), 3, {keys::kUp, keys::F(1), enter},
-       {.extendedKeysLeave = false}, Pad("ABC"), 3, 3, 2},
+      {"End stays after the text", abc, 3, {kEnd, enter}, {}, {abc, 3, 3}},
+      {"Right stops at the length", abc, 3, {kRight, enter}, {}, {abc, 3, 3}},
+      {"Home and Right", abc, 3, {kHome, kRight, enter}, {}, {abc, 3, 1}},
+      {"Left stops at 0", abc, 3, {kLeft, kLeft, kLeft, kLeft, enter}, {}, {abc, 3, 0}},
+      {"Ctrl-S and Ctrl-D", abc, 3, {Ctrl('S'), Ctrl('S'), Ctrl('D'), enter}, {}, {abc, 3, 2}},
+      {"Ctrl-Q Ctrl-S goes home", abc, 3, {ctrlQ, Ctrl('S'), enter}, {}, {abc, 3, 0}},
+      {"Ctrl-Q Ctrl-D goes to the end", abc, 3, {kHome, ctrlQ, Ctrl('D'), enter}, {},
+       {abc, 3, 3}},
+      {"Ctrl-Q applies to one key only", abc, 3, {ctrlQ, kLeft, Ctrl('S'), enter}, {},
+       {abc, 3, 1}},
+      {"Ctrl-Q then a printable key types it", abc, 3, {ctrlQ, Char('s'), enter}, {},
+       {Pad("ABCs"), 4, 4}},
+      {"overwrite replaces", abc, 3, Typed("x"), {.start = 2}, {Pad("AxC"), 3, 2}},
+      {"insert pushes right", abc, 3, Typed("x"), {.start = 2, .insert = true},
+       {Pad("AxBC"), 4, 2}},
+      {"typing appends", abc, 3, Typed("de"), {}, {Pad("ABCde"), 5, 5}},
+      {"insert into a full field drops silently", full, 10, Typed("x"),
+       {.start = 3, .insert = true}, {full, 10, 2}},
+      {"overwrite in a full field replaces", full, 10, Typed("x"), {.start = 3},
+       {"ABxDEFGHIJ", 10, 3}},
+      {"typing at the end of the field beeps", full, 10, Typed("x"), {.start = 11},
+       {full, 10, 10, 1}},
+      {"Backspace at 0 beeps", abc, 3, {kBackspace, enter}, {.start = 1}, {abc, 3, 0, 1}},
+      {"Backspace after the text", abc, 3, {kBackspace, enter}, {}, {Pad("AB"), 2, 2}},
+      {"Backspace inside", abc, 3, {kBackspace, enter}, {.start = 3}, {Pad("AC"), 2, 1}},
+      {"Ctrl-Backspace", abc, 3, {Key{127, 14}, enter}, {}, {Pad("AB"), 2, 2}},
+      {"Del at the end does nothing", abc, 3, {kDel, enter}, {}, {abc, 3, 3}},
+      {"Del under the cursor", abc, 3, {kDel, enter}, {.start = 1}, {Pad("BC"), 2, 0}},
+      {"Ctrl-G", abc, 3, {Ctrl('G'), enter}, {.start = 2}, {Pad("AC"), 2, 1}},
+      {"Ctrl-End blanks to the end", abc, 3, {kCtrlEnd, enter}, {.start = 2}, {Pad("A"), 1, 1}},
+      {"Ctrl-Q Ctrl-Y", abc, 3, {ctrlQ, Ctrl('Y'), enter}, {.start = 1}, {Pad(""), 0, 0}},
+      {"Ctrl-Y alone beeps", abc, 3, {Ctrl('Y'), enter}, {.start = 1}, {abc, 3, 0, 1}},
+      {"other control keys beep", abc, 3, {Ctrl('B'), Ctrl('Z'), enter}, {}, {abc, 3, 3, 2}},
+      {"Ctrl-Left walks back by words", words, 9, {kCtrlLeft, enter}, {}, {words, 9, 7}},
+      {"Ctrl-Left, Ctrl-A", words, 9, {kCtrlLeft, Ctrl('A'), enter}, {}, {words, 9, 3}},
+      {"Ctrl-Left to the start", words, 9, {kCtrlLeft, kCtrlLeft, kCtrlLeft, kCtrlLeft, enter},
+       {}, {words, 9, 0}},
+      {"Ctrl-Right", words, 9, {kCtrlRight, enter}, {.start = 1}, {words, 9, 3}},
+      {"Ctrl-F twice", words, 9, {Ctrl('F'), Ctrl('F'), enter}, {.start = 1}, {words, 9, 7}},
+      {"Ctrl-Right to the length", words, 9, {Ctrl('F'), Ctrl('F'), Ctrl('F'), enter},
+       {.start = 1}, {words, 9, 9}},
+      {"Ctrl-V switches to insert", abc, 3, {Ctrl('V'), Char('x'), enter}, {.start = 2},
+       {Pad("AxBC"), 4, 2}},
+      {"Ctrl-V switches to overwrite", abc, 3, {Ctrl('V'), Char('x'), enter},
+       {.start = 2, .insert = true}, {Pad("AxC"), 3, 2}},
+      {"Ins switches to insert", abc, 3, {kIns, Char('x'), enter}, {.start = 2},
+       {Pad("AxBC"), 4, 2}},
+      {"allowed 33 takes letters and space", Pad(""), 0, Typed("5a b"), {.allowed = 33},
+       {Pad("a b"), 3, 3, 1}},
+      {"allowed 2 takes digits", Pad(""), 0, Typed("1a2"), {.allowed = 2}, {Pad("12"), 2, 2, 1}},
+      {"allowed 0 takes nothing, silently", Pad(""), 0, Typed("a1 "), {.allowed = 0},
+       {Pad(""), 0, 0}},
+      {"upper case", Pad(""), 0, Typed("ab1"), {.upperCase = true}, {Pad("AB1"), 3, 3}},
+      {"characters above 127", Pad(""), 0, Typed("\x81\xE0"), {}, {Pad("\x81\xE0"), 2, 2}},
+      {"Tab beeps when it does not leave", abc, 3, {kTab, enter}, {.tabLeaves = false},
+       {abc, 3, 3, 1}},
+      {"Up beeps when extended keys stay", abc, 3, {kUp, F(1), enter},
+       {.extendedKeysLeave = false}, {abc, 3, 3, 2}},
       {"must fill refuses to leave", Pad("", 3), 0,
-       {keys::kEnter, keys::kEsc, keys::kUp, keys::Char('a'), keys::Char('b'), keys::Char('c'), enter},
-       {.mustFill = true}, "abc", 3, 3, 3},
+       {kEnter, kEsc, kUp, Char('a'), Char('b'), Char('c'), enter}, {.mustFill = true},
+       {"abc", 3, 3, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Result r = Edit(c.text, c.length, c.keys, c.options);
-    EXPECT_EQ(r.text, c.expectText);
-    EXPECT_EQ(r.length, c.expectLength);
-    EXPECT_EQ(r.cursor, c.expectCursor);
-    EXPECT_EQ(r.beeps, c.expectBeeps);
+    EXPECT_EQ(r.text, c.want.text);
+    EXPECT_EQ(r.length, c.want.length);
+    EXPECT_EQ(r.cursor, c.want.cursor);
+    EXPECT_EQ(r.beeps, c.want.beeps);
     EXPECT_EQ(r.code, exitcode::kEnter);
   }
 }
@@ -387,7 +382,8 @@ TEST(EditMaskedField, CursorSkipsFixedCharactersAndTheFieldShowsThem) {
   EXPECT_THROW(EditMaskedField(t.scr, text, length, kPhoneMask, output, -1, false, kFixedAttr,
                                kAttr),
                ScriptExhausted);
-  EXPECT_EQ(t.text(kRow, kColumn, 13), "(555)" + std::string(3, kFill) + "-" + std::string(4, kFill));
+  const std::string threeFill(3, kFill), fourFill(4, kFill);
+  EXPECT_EQ(t.text(kRow, kColumn, 13), "(555)" + threeFill + "-" + fourFill);
   EXPECT_EQ(t.pc.cursorColumn() + 1, kColumn + 5);  // jumped over ')'
   EXPECT_EQ(t.attr(kRow, kColumn), kFixedAttr);
   EXPECT_EQ(t.attr(kRow, kColumn + 4), kFixedAttr);
@@ -506,7 +502,8 @@ TEST(EditMaskedField, RedrawnWithoutFillOnLeaving) {
   std::string text(5, ' ');
   int length = 0;
   std::string output(4, ' ');
-  EXPECT_EQ(EditMaskedField(t.scr, text, length, "## ##", output, -1, false, kFixedAttr, kAttr), 27);
+  EXPECT_EQ(EditMaskedField(t.scr, text, length, "## ##", output, -1, false, kFixedAttr, kAttr),
+            exitcode::kEsc);
   EXPECT_EQ(t.text(kRow, kColumn, 5), "12 00");
   EXPECT_EQ(t.attr(kRow, kColumn + 2), kAttr);  // a blank mask position is editable
 }
