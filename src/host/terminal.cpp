@@ -549,9 +549,14 @@ void TerminalHost::idle(Machine& pc, std::optional<uint32_t> untilTick) {
   }
 }
 
-int TerminalHost::runProgram(Machine&, const std::vector<std::string>& argv) {
+int TerminalHost::runProgram(Machine& pc, const std::vector<std::string>& argv) {
   if (argv.empty()) return -1;
   session_.reset();
+  // What the program prepared for the child (the shell's banner line) leads
+  // the normal screen, as it would stand above the prompt on a PC.
+  std::string shown = ScreenAsText(pc.visiblePage());
+  shown.erase(0, shown.find_first_not_of('\n'));
+  WriteAll(kOut, shown);
   const int status = RunChild(argv);
   session_ = std::make_unique<Session>(kitty_);
   refreshSize();
