@@ -86,7 +86,7 @@ void StartUp(App& app) {
   const RunMode mode = RunModeOf(app.commandTail);
   app.ResidentMode = mode == RunMode::Resident;
   app.cfg = BuiltInConfiguration();
-  // EDIT-DEFAULTS-PENDING
+  SetEditDefaults(s, "\xB0", true, true, true);
   ReadConfiguration(s, app.cfg);
   app.colors = InitColors(app.cfg);
   recordStartDirectory(app);

@@ -232,3 +232,28 @@ TEST_F(StartUpTest, DosShellThatCannotStartSaysSoAndGoesOn) {
 
 }  // namespace
 }  // namespace travlex
+
+namespace travlex {
+namespace {
+
+TEST(StartUpDefaults, FieldEditorDefaultsAreSetForTheWholeRun) {
+  test::TestPc t;
+  t.writeFile("TRAVLEX.EXE", "x");
+  t.writeFile("TESTER.DAT", "x\r\n");
+  t.writeFile("PROGRAM.DAT", "x\r\n");
+  t.scr.edit = EditDefaults{.fill = '.', .extendedKeysLeave = false, .beepOnInvalid = false, .beepWhenFull = false};
+  try {
+    RunTravlex(t.app);
+  } catch (const ScriptExhausted&) {
+  }
+  EXPECT_EQ(t.scr.edit.fill, 176);
+  EXPECT_TRUE(t.scr.edit.extendedKeysLeave);
+  EXPECT_TRUE(t.scr.edit.beepOnInvalid);
+  EXPECT_TRUE(t.scr.edit.beepWhenFull);
+  EXPECT_EQ(t.app.SubmissionCounter, 1);
+  EXPECT_EQ(t.app.editMaxChars, 60);
+  EXPECT_EQ(t.app.editMaxLines, 20);
+}
+
+}  // namespace
+}  // namespace travlex
