@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "report/report.h"
+#include "support/frame_recorder.h"
 #include "support/test_pc.h"
 
 namespace travlex {
@@ -365,45 +366,7 @@ std::string Padded(std::string_view text) {
   return line;
 }
 
-// Keeps a copy of the visible screen each time the program waits.
-class FrameRecorder : public HostPort {
- public:
-  explicit FrameRecorder(test::TestPc& t) : t_(t) { t_.pc.host = this; }
-  ~FrameRecorder() override { t_.pc.host = &t_.host; }
-  FrameRecorder(const FrameRecorder&) = delete;
-  FrameRecorder& operator=(const FrameRecorder&) = delete;
-
-  void idle(Machine& pc, std::optional<uint32_t> untilTick) override {
-    frames.emplace_back(pc.video(), pc.video() + kScreenBytes);
-    t_.host.idle(pc, untilTick);
-  }
-  uint32_t ticks() override { return t_.host.ticks(); }
-  int runProgram(Machine& pc, const std::vector<std::string>& argv) override {
-    return t_.host.runProgram(pc, argv);
-  }
-
-  // The first frame in which `text` stands on `row`, as its row number and column.
-  struct Seen {
-    const std::vector<uint8_t>* frame = nullptr;
-    int column = 0;
-  };
-  Seen find(std::string_view text, int row) const {
-    for (const auto& f : frames) {
-      std::string r(80, ' ');
-      for (int c = 0; c < 80; ++c) r[c] = static_cast<char>(f[(row - 1) * 160 + c * 2]);
-      if (const auto at = r.find(text); at != std::string::npos) return {&f, static_cast<int>(at) + 1};
-    }
-    return {};
-  }
-  static uint8_t attr(const std::vector<uint8_t>& f, int row, int column) {
-    return f[(row - 1) * 160 + (column - 1) * 2 + 1];
-  }
-
-  std::vector<std::vector<uint8_t>> frames;
-
- private:
-  test::TestPc& t_;
-};
+using test::FrameRecorder;
 
 struct ReportFixture {
   ReportFixture() {
@@ -512,7 +475,7 @@ TEST(ReportBuilder, WritesTheWholeReportByteForByte) {
     EXPECT_EQ(f.t.readFile("TESTER.DAT"), testerBefore);
     EXPECT_EQ(f.t.readFile("PROGRAM.DAT"), programBefore);
     EXPECT_EQ(f.t.host.ticks(), 36u) << "two seconds' wait at the end";
-    EXPECT_TRUE(f.recorder.find("Missing", 18).frame == nullptr);
+    EXPECT_TRUE(f.recorder.find("Missing", 18) == nullptr);
   }
 }
 
@@ -612,10 +575,11 @@ TEST(ReportBuilder, StopsWithATimedMessageAndKeepsTheFreeTexts) {
 
     EXPECT_FALSE(f.build());
 
-    const auto seen = f.recorder.find(c.message, 18);
-    ASSERT_NE(seen.frame, nullptr) << "message not shown";
-    EXPECT_EQ(FrameRecorder::attr(*seen.frame, 18, seen.column), kTextAttr);
-    EXPECT_EQ(FrameRecorder::attr(*seen.frame, 17, seen.column), kFrameAttr);  // frame above it
+    const test::Frame* seen = f.recorder.find(c.message, 18);
+    ASSERT_NE(seen, nullptr) << "message not shown";
+    const int column = FrameRecorder::column(*seen, c.message, 18);
+    EXPECT_EQ(FrameRecorder::attr(*seen, 18, column), kTextAttr);
+    EXPECT_EQ(FrameRecorder::attr(*seen, 17, column), kFrameAttr);  // frame above it
     EXPECT_EQ(f.t.host.ticks(), 36u) << "the message's two seconds and no more";
     if (c.report) {
       EXPECT_EQ(f.t.readFile("ZEPT.RPT"), *c.report);
@@ -638,7 +602,7 @@ TEST(ReportBuilder, StopsOnAReadErrorInsideAFile) {
   f.removeSystemFile("AUTOEXEC.BAT");
   fs::create_symlink("/proc/self/mem", f.t.drive.path() / "AUTOEXEC.BAT");
   EXPECT_FALSE(f.build());
-  EXPECT_NE(f.recorder.find("Unable to read AUTOEXEC.BAT File", 18).frame, nullptr);
+  EXPECT_NE(f.recorder.find("Unable to read AUTOEXEC.BAT File", 18), nullptr);
   EXPECT_EQ(f.t.readFile("ZEPT.RPT"),
             Join({kHead, kTester, kProgram, kDevTwo, kProblem, kCorrect, kApplic, kAutoexecAlone}));
   EXPECT_TRUE(f.allFreeTextsLeft());

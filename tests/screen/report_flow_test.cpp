@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/report_flow.h"
+#include "support/frame_recorder.h"
 #include "support/test_pc.h"
 
 namespace travlex {
@@ -19,45 +20,9 @@ constexpr uint8_t kWindowHilite = 0x8F;  // ColorWindowHilite: 15 on 8
 constexpr std::string_view kSure = "Are you sure? 'Y'es or 'N'o";
 constexpr std::string_view kAnother = "Create another ZEPT REPORT? 'Y'es or 'N'o";
 
-using Frame = std::vector<uint8_t>;
+using test::Frame;
 
-// Keeps a copy of the visible screen each time the program waits.
-class FrameRecorder : public HostPort {
- public:
-  explicit FrameRecorder(test::TestPc& t) : t_(t) { t_.pc.host = this; }
-  ~FrameRecorder() override { t_.pc.host = &t_.host; }
-  FrameRecorder(const FrameRecorder&) = delete;
-  FrameRecorder& operator=(const FrameRecorder&) = delete;
-
-  void idle(Machine& pc, std::optional<uint32_t> untilTick) override {
-    frames.emplace_back(pc.video(), pc.video() + kScreenBytes);
-    t_.host.idle(pc, untilTick);
-  }
-  uint32_t ticks() override { return t_.host.ticks(); }
-  int runProgram(Machine& pc, const std::vector<std::string>& argv) override {
-    return t_.host.runProgram(pc, argv);
-  }
-
-  static std::string row(const Frame& f, int r) {
-    std::string text(80, ' ');
-    for (int c = 0; c < 80; ++c) text[c] = static_cast<char>(f[(r - 1) * 160 + c * 2]);
-    return text;
-  }
-  static uint8_t attr(const Frame& f, int r, int c) { return f[(r - 1) * 160 + (c - 1) * 2 + 1]; }
-  // The first frame holding `text` on row r (at column c when given).
-  const Frame* find(std::string_view text, int r, int c = 0) const {
-    for (const Frame& f : frames) {
-      const auto at = row(f, r).find(text);
-      if (at != std::string::npos && (c == 0 || static_cast<int>(at) + 1 == c)) return &f;
-    }
-    return nullptr;
-  }
-
-  std::vector<Frame> frames;
-
- private:
-  test::TestPc& t_;
-};
+using test::FrameRecorder;
 
 std::string TesterDat(int counter) {
   std::string bytes;
@@ -135,7 +100,7 @@ TEST(ReportFlow, NoToAreYouSureRestoresTheScreenAndChangesNoFile) {
   EXPECT_EQ(f.t.pc.speaker.front(), SpeakerEvent::Click);
   const Frame* asked = f.recorder.find(kSure, 18);
   ASSERT_NE(asked, nullptr);
-  const int column = static_cast<int>(FrameRecorder::row(*asked, 18).find(kSure)) + 1;
+  const int column = FrameRecorder::column(*asked, kSure, 18);
   EXPECT_EQ(FrameRecorder::attr(*asked, 18, column), kWindow);
   EXPECT_EQ(FrameRecorder::attr(*asked, 17, column), kWindowHilite);
   EXPECT_EQ(f.recorder.find("Creating ZEPT Report", 10), nullptr);
