@@ -119,7 +119,8 @@ constexpr std::string_view kConfigSys = "FILES=30\r\nBUFFERS=20\r\n";
 
 // ---- Expected report pieces, written from the report layout ----
 
-constexpr std::string_view kHead = R"(
+// "#" stands for the submission number.
+constexpr std::string_view kHeadLayout = R"(
 .$
 .$
 .$
@@ -130,9 +131,15 @@ constexpr std::string_view kHead = R"(
 .$
                 For: Widget Works Inc.$
                 Report Created : 03-05-1994   Time : 09:07:05$
-                Report Submission Number: 7$
+                Report Submission Number: #$
 .$
 )";
+
+std::string Head(std::string_view submission) {
+  std::string head(kHeadLayout);
+  head.replace(head.find('#'), 1, submission);
+  return head;
+}
 
 constexpr std::string_view kTester = R"(
 ----- TESTER INFORMATION: -----$
@@ -282,20 +289,6 @@ constexpr std::string_view kConfigAlone = R"(
 )";
 
 // TESTER.DAT and PROGRAM.DAT of one line each: every other value is empty.
-constexpr std::string_view kShortHead = R"(
-.$
-.$
-.$
-.$
-.$
-                             ZEPT TEST REPORT$
-                  TRAVLEX (C) Copyright Ombrel Software 1993, 1994$
-.$
-                For: Widget Works Inc.$
-                Report Created : 03-05-1994   Time : 09:07:05$
-                Report Submission Number: 0$
-.$
-)";
 constexpr std::string_view kShortTester = R"(
 ----- TESTER INFORMATION: -----$
 .$
@@ -351,6 +344,11 @@ std::string Join(std::initializer_list<std::string_view> parts) {
   std::string all;
   for (std::string_view p : parts) all += Crlf(p);
   return all;
+}
+
+// The report of the fixture's files as they stand.
+std::string FullReport() {
+  return Join({Head("7"), kTester, kProgram, kDevTwo, kProblem, kCorrect, kApplic, kAutoexec, kConfig});
 }
 
 // ---- Fixture ----
@@ -411,7 +409,7 @@ struct ReportCase {
 std::vector<ReportCase> CompleteCases() {
   const auto body = [](std::string_view dev, std::string_view problem, std::string_view correct,
                        std::string_view applic, std::string_view autoexec, std::string_view config) {
-    return Join({kHead, kTester, kProgram, dev, problem, correct, applic, autoexec, config});
+    return Join({Head("7"), kTester, kProgram, dev, problem, correct, applic, autoexec, config});
   };
   const auto none = [](ReportFixture&) {};
   return {
@@ -455,7 +453,7 @@ std::vector<ReportCase> CompleteCases() {
          f.removeSystemFile("CONFIG.SYS");
        },
        "    2",
-       Join({kShortHead, kShortTester, kShortProgram, kProblemAlone, kCorrectAlone, kApplicAlone,
+       Join({Head("0"), kShortTester, kShortProgram, kProblemAlone, kCorrectAlone, kApplicAlone,
              kAutoexecAlone, kConfigAlone})},
   };
 }
@@ -483,16 +481,14 @@ TEST(ReportBuilder, ReplacesAnEarlierReportFile) {
   ReportFixture f;
   f.t.writeFile("ZEPT.RPT", std::string(100000, 'x'));
   EXPECT_TRUE(f.build());
-  EXPECT_EQ(f.t.readFile("ZEPT.RPT"),
-            Join({kHead, kTester, kProgram, kDevTwo, kProblem, kCorrect, kApplic, kAutoexec, kConfig}));
+  EXPECT_EQ(f.t.readFile("ZEPT.RPT"), FullReport());
 }
 
 TEST(ReportBuilder, CountsTheLinesOnTheScreenUpToTheTotal) {
   ReportFixture f;
   WriteAt(f.t.scr, "Lines copied:", 11, 30, kFrameAttr);
   EXPECT_TRUE(f.build());
-  const int total = LineCount(
-      Join({kHead, kTester, kProgram, kDevTwo, kProblem, kCorrect, kApplic, kAutoexec, kConfig}));
+  const int total = LineCount(FullReport());
   const std::string shown = " " + std::to_string(total);
   EXPECT_EQ(f.t.text(11, 30, 14 + static_cast<int>(shown.size())), "Lines copied: " + shown);
   for (int c = 44; c < 44 + static_cast<int>(shown.size()); ++c) EXPECT_EQ(f.t.attr(11, c), kTextAttr);
@@ -539,7 +535,7 @@ struct StopCase {
 
 std::vector<StopCase> StopCases() {
   const std::string upToConfig =
-      Join({kHead, kTester, kProgram, kDevTwo, kProblem, kCorrect, kApplic, kAutoexec, kConfigAlone});
+      Join({Head("7"), kTester, kProgram, kDevTwo, kProblem, kCorrect, kApplic, kAutoexec, kConfigAlone});
   return {
       {"missing TESTER.DAT", [](ReportFixture& f) { f.remove("TESTER.DAT"); },
        "Missing TESTER.DAT File", ""},
@@ -604,7 +600,7 @@ TEST(ReportBuilder, StopsOnAReadErrorInsideAFile) {
   EXPECT_FALSE(f.build());
   EXPECT_NE(f.recorder.find("Unable to read AUTOEXEC.BAT File", 18), nullptr);
   EXPECT_EQ(f.t.readFile("ZEPT.RPT"),
-            Join({kHead, kTester, kProgram, kDevTwo, kProblem, kCorrect, kApplic, kAutoexecAlone}));
+            Join({Head("7"), kTester, kProgram, kDevTwo, kProblem, kCorrect, kApplic, kAutoexecAlone}));
   EXPECT_TRUE(f.allFreeTextsLeft());
 }
 
