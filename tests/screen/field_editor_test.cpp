@@ -267,10 +267,14 @@ TEST(EditField, CursorShapeFollowsTheInsertStateAndIsRestored) {
   for (const ShapeCase c : {ShapeCase{false, false, 4, 7}, ShapeCase{false, true, 0, 7},
                             ShapeCase{true, false, 10, 13}, ShapeCase{true, true, 0, 13}}) {
     SCOPED_TRACE(std::string(c.mono ? "mono" : "colour") + (c.insert ? " insert" : " overwrite"));
+    const auto prepare = [&c](TestPc& p) {
+      p.pc.setMono(c.mono);
+      Prepare(p, {.insert = c.insert}, 0);
+      SetCursor(p.scr, {.visible = false, .firstLine = 6, .lastLine = 7});
+    };
+    // While editing.
     TestPc t;
-    t.pc.setMono(c.mono);
-    Prepare(t, {.insert = c.insert}, 0);
-    SetCursor(t.scr, {.visible = false, .firstLine = 6, .lastLine = 7});
+    prepare(t);
     const uint16_t saved = t.pc.wordAt(bda::kCursorShape);
     std::string text = Pad("");
     int length = 0;
@@ -279,10 +283,9 @@ TEST(EditField, CursorShapeFollowsTheInsertStateAndIsRestored) {
     EXPECT_EQ(t.pc.cursorEnd(), c.end);
     EXPECT_TRUE(t.pc.cursorVisible());
 
+    // After leaving.
     TestPc u;
-    u.pc.setMono(c.mono);
-    Prepare(u, {.insert = c.insert}, 0);
-    SetCursor(u.scr, {.visible = false, .firstLine = 6, .lastLine = 7});
+    prepare(u);
     u.host.press(keys::kEnter);
     EXPECT_EQ(EditField(u.scr, text, length, -1, false, kAttr), 13);
     EXPECT_EQ(u.pc.wordAt(bda::kCursorShape), saved);
@@ -362,70 +365,67 @@ MaskedResult EditMasked(std::string text, int length, std::string_view mask, std
   return r;
 }
 
-TEST(EditMaskedField, TenDigitsFillThePhoneMask) {
-  const MaskedResult r =
-      EditMasked(std::string(13, ' '), 0, kPhoneMask, std::string(10, ' '), Typed("5551234567"),
-                 {.start = 1});
-  EXPECT_EQ(r.text, "(555)123-4567");
-  EXPECT_EQ(r.output, "5551234567");
-  EXPECT_EQ(r.length, 13);
-  EXPECT_EQ(r.code, 13);
+// An empty field of the given width, typed into from its first position and
+// left with Enter.
+TEST(EditMaskedField, TypingFromTheStart) {
+  struct TypingCase {
+    const char* name;
+    int width;
+    std::string_view mask;
+    std::string output;  // as the caller sized and filled it
+    std::string_view typed;
+    std::string expectText, expectOutput;
+    int expectLength;
+  };
+  const std::vector<TypingCase> cases = {
+      {"ten digits fill the phone mask", 13, kPhoneMask, std::string(10, ' '), "5551234567",
+       "(555)123-4567", "5551234567", 13},
+      {"a partly filled field is padded on leaving", 13, kPhoneMask, std::string(12, 'x'), "555",
+       "(555)   -    ", "555       xx", 13},
+      {"hash positions become zeros", 5, "##-##", std::string(4, ' '), "1", "10-00", "1000", 5},
+      {"hash does not restrict input", 5, "##-##", std::string(4, ' '), "ab", "ab-00", "ab00", 5},
+      {"the width is the shorter of text and mask", 8, kPhoneMask, std::string(10, '?'),
+       "12345678", "(123)456", "123456????", 8},
+  };
+  for (const TypingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MaskedResult r =
+        EditMasked(std::string(c.width, ' '), 0, c.mask, c.output, Typed(c.typed), {.start = 1});
+    EXPECT_EQ(r.text, c.expectText);
+    EXPECT_EQ(r.output, c.expectOutput);
+    EXPECT_EQ(r.length, c.expectLength);
+    EXPECT_EQ(r.code, 13);
+  }
 }
 
-TEST(EditMaskedField, CursorSkipsFixedCharactersAndTheFieldShowsThem) {
-  TestPc t;
-  Prepare(t, {.start = 1}, 0);
-  t.host.type("555");
-  std::string text(13, ' ');
-  int length = 0;
-  std::string output(10, ' ');
-  EXPECT_THROW(EditMaskedField(t.scr, text, length, kPhoneMask, output, -1, false, kFixedAttr,
-                               kAttr),
-               ScriptExhausted);
-  const std::string threeFill(3, kFill), fourFill(4, kFill);
-  EXPECT_EQ(t.text(kRow, kColumn, 13), "(555)" + threeFill + "-" + fourFill);
-  EXPECT_EQ(t.pc.cursorColumn() + 1, kColumn + 5);  // jumped over ')'
-  EXPECT_EQ(t.attr(kRow, kColumn), kFixedAttr);
-  EXPECT_EQ(t.attr(kRow, kColumn + 4), kFixedAttr);
-  EXPECT_EQ(t.attr(kRow, kColumn + 8), kFixedAttr);
-  EXPECT_EQ(t.attr(kRow, kColumn + 1), kAttr);
-  EXPECT_EQ(t.attr(kRow, kColumn + 5), kAttr);
-}
-
-TEST(EditMaskedField, StartsAfterTheOpeningParenthesis) {
-  TestPc t;
-  Prepare(t, {.start = 1}, 0);
-  std::string text(13, ' ');
-  int length = 0;
-  std::string output(10, ' ');
-  EXPECT_THROW(EditMaskedField(t.scr, text, length, kPhoneMask, output, -1, false, kFixedAttr,
-                               kAttr),
-               ScriptExhausted);
-  EXPECT_EQ(t.pc.cursorColumn() + 1, kColumn + 1);
-  EXPECT_EQ(t.text(kRow, kColumn, 13), "(" + std::string(3, kFill) + ")" + std::string(3, kFill) +
-                                           "-" + std::string(4, kFill));
-}
-
-TEST(EditMaskedField, PartlyFilledFieldIsPaddedOnLeaving) {
-  const MaskedResult r = EditMasked(std::string(13, ' '), 0, kPhoneMask, std::string(12, 'x'),
-                                    Typed("555"), {.start = 1});
-  EXPECT_EQ(r.text, "(555)   -    ");
-  EXPECT_EQ(r.output, "555       xx");
-  EXPECT_EQ(r.length, 13);
-}
-
-TEST(EditMaskedField, HashPositionsBecomeZeros) {
-  const MaskedResult r =
-      EditMasked(std::string(5, ' '), 0, "##-##", std::string(4, ' '), Typed("1"), {.start = 1});
-  EXPECT_EQ(r.text, "10-00");
-  EXPECT_EQ(r.output, "1000");
-  EXPECT_EQ(r.length, 5);
-}
-
-TEST(EditMaskedField, HashDoesNotRestrictInput) {
-  const MaskedResult r =
-      EditMasked(std::string(5, ' '), 0, "##-##", std::string(4, ' '), Typed("ab"), {.start = 1});
-  EXPECT_EQ(r.text, "ab-00");
+// The phone field while it is edited, after the typed keys.
+TEST(EditMaskedField, ShowsTheMaskAndTheCursorSkipsFixedCharacters) {
+  struct ShownCase {
+    std::string_view typed;
+    std::string shown;
+    int cursor;  // inside the field
+  };
+  const std::string fill3(3, kFill), fill4(4, kFill);
+  const ShownCase cases[] = {
+      {"", "(" + fill3 + ")" + fill3 + "-" + fill4, 1},  // starts after the '('
+      {"555", "(555)" + fill3 + "-" + fill4, 5},         // jumped over ')'
+  };
+  for (const ShownCase& c : cases) {
+    SCOPED_TRACE(std::string("typed \"") + std::string(c.typed) + "\"");
+    TestPc t;
+    Prepare(t, {.start = 1}, 0);
+    t.host.type(c.typed);
+    std::string text(13, ' ');
+    int length = 0;
+    std::string output(10, ' ');
+    EXPECT_THROW(EditMaskedField(t.scr, text, length, kPhoneMask, output, -1, false, kFixedAttr,
+                                 kAttr),
+                 ScriptExhausted);
+    EXPECT_EQ(t.text(kRow, kColumn, 13), c.shown);
+    EXPECT_EQ(t.pc.cursorColumn() + 1, kColumn + c.cursor);
+    for (int fixed : {0, 4, 8}) EXPECT_EQ(t.attr(kRow, kColumn + fixed), kFixedAttr) << fixed;
+    for (int open : {1, 5}) EXPECT_EQ(t.attr(kRow, kColumn + open), kAttr) << open;
+  }
 }
 
 TEST(EditMaskedField, EditingKeys) {
@@ -483,15 +483,6 @@ TEST(EditMaskedField, EditingKeys) {
     EXPECT_EQ(r.beeps, c.expectBeeps);
     EXPECT_EQ(r.code, 13);
   }
-}
-
-TEST(EditMaskedField, WidthIsTheShorterOfTextAndMask) {
-  const MaskedResult r =
-      EditMasked(std::string(8, ' '), 0, kPhoneMask, std::string(10, '?'), Typed("12345678"),
-                 {.start = 1});
-  EXPECT_EQ(r.text, "(123)456");
-  EXPECT_EQ(r.output, "123456????");
-  EXPECT_EQ(r.length, 8);
 }
 
 TEST(EditMaskedField, RedrawnWithoutFillOnLeaving) {
