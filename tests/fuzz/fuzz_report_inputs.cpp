@@ -1,8 +1,9 @@
 // Arbitrary bytes as the files a report is built from. The input is cut as
 //   bytes 0-1  two bits per file: 0 missing, 1 and 2 present, 3 a directory
 //              of that name (a file that cannot be read)
-//   byte 2     when its two top bits are set, PROBLEM.TMP is its part
-//              repeated (low six bits + 1) times, to reach the large writes
+//   byte 2     when its three top bits are set, PROBLEM.TMP is its part
+//              repeated up to (low five bits + 1) x 3 KB, so that some
+//              reports take more than one large write
 //   bytes 3-7  DevLineCount
 //   the rest   cut at 0xFF bytes into TESTER.DAT, PROGRAM.DAT, DEV.DAT,
 //              PROBLEM.TMP, CORRECT.TMP, APPLIC.TMP, C:\AUTOEXEC.BAT and
@@ -85,9 +86,10 @@ Case Parse(std::string_view in) {
     in.remove_prefix(end == std::string_view::npos ? in.size() : end + 1);
   }
   const uint8_t repeat = static_cast<uint8_t>(header[2]);
-  if ((repeat & 0xC0) == 0xC0) {
+  if ((repeat & 0xE0) == 0xE0) {
     const std::string part = c.bytes[kProblem];
-    for (int n = repeat & 0x3F; n > 0; --n) c.bytes[kProblem] += part;
+    const std::size_t target = ((repeat & 0x1Fu) + 1) * 3072;
+    while (!part.empty() && c.bytes[kProblem].size() < target) c.bytes[kProblem] += part;
   }
   c.devLineCount = header.substr(3, 5);
   for (std::size_t i = 0; i < kFiles; ++i) {
