@@ -7,19 +7,14 @@
 #include "host/headless.h"
 #include "machine/keys.h"
 #include "screen/screen.h"
+#include "support/bare_pc.h"
 #include "support/test_pc.h"
 
 namespace travlex {
 namespace {
 
-struct Rig {
-  Machine pc;
-  HeadlessHost host{pc};
-  Screen s{pc};
-};
-
 TEST(Headless, TimedWaitsJumpTheVirtualClockWithoutSleeping) {
-  Rig r;
+  test::BarePc r;
   const auto start = std::chrono::steady_clock::now();
   WaitSeconds(r.s, 60);  // over a minute of ticks
   EXPECT_EQ(r.host.ticks(), 60u * 18u);
@@ -34,7 +29,7 @@ TEST(Headless, TimedWaitsJumpTheVirtualClockWithoutSleeping) {
 }
 
 TEST(Headless, ClockStandsStillWhileKeysAreRead) {
-  Rig r;
+  test::BarePc r;
   r.host.type("ab");
   ReadKey(r.s);
   ReadKey(r.s);
@@ -42,7 +37,7 @@ TEST(Headless, ClockStandsStillWhileKeysAreRead) {
 }
 
 TEST(Headless, KeysArriveOneAtATimeWhenTheProgramWaits) {
-  Rig r;
+  test::BarePc r;
   r.host.type("aB1");
   r.host.press(keys::kEnter);
   EXPECT_EQ(r.host.pendingKeys(), 4u);
@@ -64,7 +59,7 @@ TEST(Headless, KeysArriveOneAtATimeWhenTheProgramWaits) {
 }
 
 TEST(Headless, ScriptedInsGoesThroughTheKeyboardInterrupt) {
-  Rig r;
+  test::BarePc r;
   r.host.press(keys::kIns);
   const KeyRead k = ReadKey(r.s);
   EXPECT_EQ(k.scan, 82);
@@ -72,7 +67,7 @@ TEST(Headless, ScriptedInsGoesThroughTheKeyboardInterrupt) {
 }
 
 TEST(Headless, ScriptExhaustedOnlyWhenAKeyIsNeeded) {
-  Rig r;
+  test::BarePc r;
   EXPECT_NO_THROW(WaitTicks(r.s, 3));
   EXPECT_NO_THROW(FlushKeys(r.s));
   EXPECT_EQ(PollKey(r.s).scan, 0);
@@ -84,7 +79,7 @@ TEST(Headless, ScriptExhaustedOnlyWhenAKeyIsNeeded) {
 }
 
 TEST(Headless, APollLoopThatPassesTimeStillRunsOutOfScript) {
-  Rig r;
+  test::BarePc r;
   r.host.press(keys::kEsc);
   int keysSeen = 0;
   EXPECT_THROW(
@@ -107,7 +102,7 @@ TEST(Headless, DetachesFromTheMachineWhenDestroyed) {
 }
 
 TEST(Headless, ScreenTextAttrsAndDumpShowAPage) {
-  Rig r;
+  test::BarePc r;
   WriteAt(r.s, "Top", 1, 1, 0x1E);
   WriteAt(r.s, "end", 25, 78, 0xC7);
   WriteAt(r.s, "two", 1, 5, 0x4F, 2);

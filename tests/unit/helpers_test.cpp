@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
 #include "screen/helpers.h"
+#include "support/bare_pc.h"
 
 namespace travlex {
 namespace {
@@ -188,14 +188,12 @@ TEST(Records, GapThenPutThenDeleteGivesTheBlockBack) {
 TEST(SystemHelpers, CoprocessorIsAn80387OrLater) { EXPECT_EQ(CoprocessorType(), 3); }
 
 TEST(SystemHelpers, WaitRetracesWaitsAboutALineTimeEach) {
-  Machine pc;
-  HeadlessHost host(pc);
-  Screen s(pc);
-  WaitRetraces(s, 0);
-  EXPECT_EQ(host.ticks(), 0u);
-  WaitRetraces(s, 15700);  // about one second of scan lines
-  EXPECT_GE(host.ticks(), 17u);
-  EXPECT_LE(host.ticks(), 19u);
+  test::BarePc r;
+  WaitRetraces(r.s, 0);
+  EXPECT_EQ(r.host.ticks(), 0u);
+  WaitRetraces(r.s, 15700);  // about one second of scan lines
+  EXPECT_GE(r.host.ticks(), 17u);
+  EXPECT_LE(r.host.ticks(), 19u);
 }
 
 }  // namespace

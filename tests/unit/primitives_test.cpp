@@ -7,15 +7,12 @@
 #include "host/headless.h"
 #include "machine/keys.h"
 #include "screen/screen.h"
+#include "support/bare_pc.h"
 
 namespace travlex {
 namespace {
 
-// A bare PC with scripted keys and a virtual clock.
-struct Rig {
-  Machine pc;
-  HeadlessHost host{pc};
-  Screen s{pc};
+struct Rig : test::BarePc {
   uint8_t colourByte(std::size_t off) const { return pc.colorVideo[off]; }
 };
 
