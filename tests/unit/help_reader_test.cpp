@@ -21,21 +21,66 @@ std::vector<std::string> Rows(std::initializer_list<std::string_view> texts) {
   return rows;
 }
 
-TEST(HelpReader, MarkerNameIgnoresCaseAndBlanksAtBothEnds) {
-  const HelpTopic t = FindHelpTopic("^Other\r\nno\r\n^  tstrname \r\nYour name.\r\n", "TstrName");
-  EXPECT_TRUE(t.found);
-  EXPECT_EQ(t.lines, Rows({"Your name."}));
+struct LookupCase {
+  const char* name;
+  std::string file;
+  std::string topic;
+  bool found;
+  std::vector<std::string> lines;
+};
+
+std::vector<LookupCase> LookupCases() {
+  const std::vector<std::string> none;
+  const std::vector<std::string> oneBlankTwo = Rows({"one", "", "two"});
+  const std::string intro = "intro line\r\n^\r\nnameless\r\n^A\r\na\r\n";
+  const std::string zeroInName("^A\0B\r\nx\r\n", 9);
+  return {
+      // How names match.
+      {"marker name ignores case and blanks at both ends",
+       "^Other\r\nno\r\n^  tstrname \r\nYour name.\r\n", "TstrName", true, Rows({"Your name."})},
+      {"wanted name is trimmed and upper-cased", "^DEV3\r\nthird\r\n", "  dev3 ", true,
+       Rows({"third"})},
+      {"control characters around the marker name are ignored", "^\tMainHelp\x01\r\nkeys\r\n",
+       "MainHelp", true, Rows({"keys"})},
+      {"first of two equal topics wins", "^Same\r\nfirst\r\n^SAME\r\nsecond\r\n", "same", true,
+       Rows({"first"})},
+      {"a zero byte in the marker line is part of the name", zeroInName, "A", false, none},
+      {"a zero byte in the wanted name", zeroInName, std::string("a\0b", 3), true, Rows({"x"})},
+      // Text before the first marker is never shown.
+      {"a nameless marker", intro, "", true, Rows({"nameless"})},
+      {"a topic after the intro", intro, "A", true, Rows({"a"})},
+      {"no marker after the intro", "intro line\r\n", "", false, none},
+      // Topics without lines are found but empty.
+      {"marker followed by marker", "^A\r\n^B\r\nb text\r\n", "A", true, none},
+      {"marker on the last line", "^B\r\nb text\r\n^A\r\n", "A", true, none},
+      {"marker on the last line, no line end", "^B\r\nb text\r\n^A", "A", true, none},
+      // Unknown topics.
+      {"other topics only", "^A\r\na\r\n^B\r\nb\r\n", "C", false, none},
+      {"name only in text", "C\r\n^A\r\nC\r\n", "C", false, none},
+      {"prefix of a name", "^ProgramFN1\r\nx\r\n", "ProgramFN", false, none},
+      {"marker not at line start", " ^C\r\nc\r\n", "C", false, none},
+      {"empty file", "", "C", false, none},
+      {"no markers", "just text\r\nmore\r\n", "C", false, none},
+      // Every line end.
+      {"CR LF", "x\r\n^A\r\none\r\n\r\ntwo\r\n^B\r\nb\r\n", "A", true, oneBlankTwo},
+      {"LF", "x\n^A\none\n\ntwo\n^B\nb\n", "A", true, oneBlankTwo},
+      {"CR", "x\r^A\rone\r\rtwo\r^B\rb\r", "A", true, oneBlankTwo},
+      {"no end on the last line", "x\r\n^A\r\none\r\n\r\ntwo", "A", true, oneBlankTwo},
+      {"Ctrl-Z ends the file", "x\r\n^A\r\none\r\n\r\ntwo\x1A\r\nthree\r\n", "A", true,
+       oneBlankTwo},
+      // Line contents.
+      {"binary bytes are shown as they are", std::string("^A\r\na\0b\xFF\r\n", 10), "A", true,
+       Rows({std::string_view("a\0b\xFF", 4)})},
+  };
 }
 
-TEST(HelpReader, WantedNameIsTrimmedAndUpperCased) {
-  const HelpTopic t = FindHelpTopic("^DEV3\r\nthird\r\n", "  dev3 ");
-  EXPECT_TRUE(t.found);
-  EXPECT_EQ(t.lines, Rows({"third"}));
-}
-
-TEST(HelpReader, ControlCharactersAroundTheMarkerNameAreIgnored) {
-  const HelpTopic t = FindHelpTopic("^\tMainHelp\x01\r\nkeys\r\n", "MainHelp");
-  EXPECT_EQ(t.lines, Rows({"keys"}));
+TEST(HelpReader, FindsTheTopicByItsMarker) {
+  for (const LookupCase& c : LookupCases()) {
+    SCOPED_TRACE(c.name);
+    const HelpTopic t = FindHelpTopic(c.file, c.topic);
+    EXPECT_EQ(t.found, c.found);
+    EXPECT_EQ(t.lines, c.lines);
+  }
 }
 
 TEST(HelpReader, LongLinesAreCutAndEmptyLinesKept) {
@@ -47,56 +92,6 @@ TEST(HelpReader, LongLinesAreCutAndEmptyLinesKept) {
   EXPECT_EQ(t.lines[2], Row("end"));
 }
 
-TEST(HelpReader, TopicsWithoutLinesAreFoundButEmpty) {
-  struct Case {
-    const char* name;
-    std::string file;
-  };
-  const Case cases[] = {
-      {"marker followed by marker", "^A\r\n^B\r\nb text\r\n"},
-      {"marker on the last line", "^B\r\nb text\r\n^A\r\n"},
-      {"marker on the last line, no line end", "^B\r\nb text\r\n^A"},
-  };
-  for (const Case& c : cases) {
-    const HelpTopic t = FindHelpTopic(c.file, "A");
-    EXPECT_TRUE(t.found) << c.name;
-    EXPECT_TRUE(t.lines.empty()) << c.name;
-  }
-}
-
-TEST(HelpReader, UnknownTopicIsNotFound) {
-  struct Case {
-    const char* name;
-    std::string file;
-    std::string topic;
-  };
-  const Case cases[] = {
-      {"other topics only", "^A\r\na\r\n^B\r\nb\r\n", "C"},
-      {"name only in text", "C\r\n^A\r\nC\r\n", "C"},
-      {"prefix of a name", "^ProgramFN1\r\nx\r\n", "ProgramFN"},
-      {"marker not at line start", " ^C\r\nc\r\n", "C"},
-      {"empty file", "", "C"},
-      {"no markers", "just text\r\nmore\r\n", "C"},
-  };
-  for (const Case& c : cases) {
-    const HelpTopic t = FindHelpTopic(c.file, c.topic);
-    EXPECT_FALSE(t.found) << c.name;
-    EXPECT_TRUE(t.lines.empty()) << c.name;
-  }
-}
-
-TEST(HelpReader, TextBeforeTheFirstMarkerIsNeverShown) {
-  const std::string file = "intro line\r\n^\r\nnameless\r\n^A\r\na\r\n";
-  EXPECT_EQ(FindHelpTopic(file, "").lines, Rows({"nameless"}));
-  EXPECT_EQ(FindHelpTopic(file, "A").lines, Rows({"a"}));
-  EXPECT_FALSE(FindHelpTopic("intro line\r\n", "").found);
-}
-
-TEST(HelpReader, FirstOfTwoEqualTopicsWins) {
-  const HelpTopic t = FindHelpTopic("^Same\r\nfirst\r\n^SAME\r\nsecond\r\n", "same");
-  EXPECT_EQ(t.lines, Rows({"first"}));
-}
-
 TEST(HelpReader, TopicIsCutAfter125Lines) {
   std::string file = "^Long\r\n";
   for (int i = 1; i <= 200; ++i) file += "line " + std::to_string(i) + "\r\n";
@@ -106,38 +101,6 @@ TEST(HelpReader, TopicIsCutAfter125Lines) {
   EXPECT_EQ(t.lines.front(), Row("line 1"));
   EXPECT_EQ(t.lines.back(), Row("line 125"));
   EXPECT_EQ(FindHelpTopic(file, "Next").lines, Rows({"next"}));
-}
-
-TEST(HelpReader, AcceptsEveryLineEnd) {
-  struct Case {
-    const char* name;
-    std::string file;
-  };
-  const Case cases[] = {
-      {"CR LF", "x\r\n^A\r\none\r\n\r\ntwo\r\n^B\r\nb\r\n"},
-      {"LF", "x\n^A\none\n\ntwo\n^B\nb\n"},
-      {"CR", "x\r^A\rone\r\rtwo\r^B\rb\r"},
-      {"no end on the last line", "x\r\n^A\r\none\r\n\r\ntwo"},
-      {"Ctrl-Z ends the file", "x\r\n^A\r\none\r\n\r\ntwo\x1A\r\nthree\r\n"},
-  };
-  for (const Case& c : cases) {
-    const HelpTopic t = FindHelpTopic(c.file, "A");
-    EXPECT_TRUE(t.found) << c.name;
-    EXPECT_EQ(t.lines, Rows({"one", "", "two"})) << c.name;
-  }
-}
-
-TEST(HelpReader, BinaryBytesAreShownAsTheyAre) {
-  const std::string file("^A\r\na\0b\xFF\r\n", 10);
-  const HelpTopic t = FindHelpTopic(file, "A");
-  ASSERT_EQ(t.lines.size(), 1u);
-  EXPECT_EQ(t.lines[0], Row(std::string_view("a\0b\xFF", 4)));
-}
-
-TEST(HelpReader, ZeroByteInTheMarkerLineIsPartOfTheName) {
-  const std::string file("^A\0B\r\nx\r\n", 9);
-  EXPECT_FALSE(FindHelpTopic(file, "A").found);
-  EXPECT_TRUE(FindHelpTopic(file, std::string_view("a\0b", 3)).found);
 }
 
 }  // namespace
