@@ -12,20 +12,28 @@ namespace {
 using test::TestPc;
 
 // Every cell different, so that a stray or missing write shows.
+uint8_t PatternChar(int r, int c) { return static_cast<uint8_t>('a' + (r * 3 + c) % 26); }
+uint8_t PatternAttr(int r, int c) { return static_cast<uint8_t>(0x10 + (r + c) % 0x60); }
+
 void FillPattern(Screen& s) {
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
-      const char ch = static_cast<char>('a' + (r * 3 + c) % 26);
-      WriteAt(s, std::string(1, ch), r, c, static_cast<uint8_t>(0x10 + (r + c) % 0x60));
+      WriteAt(s, std::string(1, static_cast<char>(PatternChar(r, c))), r, c, PatternAttr(r, c));
     }
   }
 }
 
-uint8_t PatternChar(int r, int c) { return static_cast<uint8_t>('a' + (r * 3 + c) % 26); }
-uint8_t PatternAttr(int r, int c) { return static_cast<uint8_t>(0x10 + (r + c) % 0x60); }
-
 WindowArgs Args(int frame, int fg = 15, int bg = 1) {
   return WindowArgs{.frame = frame, .foreground = fg, .background = bg};
+}
+
+// WINDOW, or WINDOW2 with '*' as its own frame character.
+void Draw(bool second, Screen& s, int top, int left, int bottom, int right, WindowArgs& a) {
+  if (second) {
+    WINDOW2(s, top, left, bottom, right, a, '*');
+  } else {
+    WINDOW(s, top, left, bottom, right, a);
+  }
 }
 
 TEST(Window, BoxWithLowerRightShadowCoversExactlyItsCells) {
@@ -79,11 +87,7 @@ TEST(Window, FrameStylesUseTheirCharacters) {
     SCOPED_TRACE("style " + std::to_string(c.style));
     TestPc t;
     WindowArgs a = Args(c.style);
-    if (c.second) {
-      WINDOW2(t.scr, 5, 10, 5, 11, a, '*');
-    } else {
-      WINDOW(t.scr, 5, 10, 5, 11, a);
-    }
+    Draw(c.second, t.scr, 5, 10, 5, 11, a);
     EXPECT_EQ(t.text(4, 9, 4), c.top);
     EXPECT_EQ(t.text(5, 9, 4), c.middle);
     EXPECT_EQ(t.text(6, 9, 4), c.bottom);
@@ -103,11 +107,7 @@ TEST(Window, InvalidStyleDrawsStyleZeroAndCorrectsTheCaller) {
     TestPc t;
     FillPattern(t.scr);
     WindowArgs a = Args(c.style);
-    if (c.second) {
-      WINDOW2(t.scr, 5, 10, 5, 11, a, '*');
-    } else {
-      WINDOW(t.scr, 5, 10, 5, 11, a);
-    }
+    Draw(c.second, t.scr, 5, 10, 5, 11, a);
     EXPECT_EQ(a.frame, 0);
     EXPECT_EQ(t.text(4, 9, 4), "    ");
     EXPECT_EQ(t.text(6, 9, 4), "    ");
@@ -135,11 +135,7 @@ TEST(Window, TitleIsShownOnlyWhenItFitsTheTopBorder) {
     TestPc t;
     WindowArgs a = Args(c.style);
     a.title = c.title;
-    if (c.style == 6) {
-      WINDOW2(t.scr, 5, 10, 8, 29, a, '*');
-    } else {
-      WINDOW(t.scr, 5, 10, 8, 29, a);
-    }
+    Draw(c.style == 6, t.scr, 5, 10, 8, 29, a);
     EXPECT_EQ(t.text(4, 9, 22), c.expected);
   }
 }
