@@ -54,20 +54,25 @@ class TimedWaitSpy : public HeadlessHost {
   std::vector<uint32_t> waitedTicks;
 };
 
+// An installation whose data files exist, so start-up goes on to the menu.
+void Install(const test::TestPc& t) {
+  t.writeFile("TRAVLEX.EXE", "not a real executable");
+  t.writeFile("TESTER.DAT", "x\r\n");
+  t.writeFile("PROGRAM.DAT", "x\r\n");
+}
+
+// Runs the program until the script of keys runs out.
+void RunUntilKeysRunOut(App& app) {
+  try {
+    RunTravlex(app);
+  } catch (const ScriptExhausted&) {
+  }
+}
+
 class StartUpTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    t.writeFile("TRAVLEX.EXE", "not a real executable");
-    t.writeFile("TESTER.DAT", "x\r\n");
-    t.writeFile("PROGRAM.DAT", "x\r\n");
-  }
-  // Runs the program until the script of keys runs out.
-  void run() {
-    try {
-      RunTravlex(t.app);
-    } catch (const ScriptExhausted&) {
-    }
-  }
+  void SetUp() override { Install(t); }
+  void run() { RunUntilKeysRunOut(t.app); }
   int runToEnd() {
     try {
       RunTravlex(t.app);
@@ -189,16 +194,10 @@ TEST_F(StartUpTest, KeysOfTheOtherModeAreIgnored) {
   const Case cases[] = {{"", keys::kEsc}, {"/R", keys::F(6)}, {"", keys::F(8)}, {"", keys::Char('x')}};
   for (const Case& c : cases) {
     test::TestPc pc;
-    pc.writeFile("TRAVLEX.EXE", "x");
-    pc.writeFile("TESTER.DAT", "x\r\n");
-    pc.writeFile("PROGRAM.DAT", "x\r\n");
+    Install(pc);
     pc.app.commandTail = c.tail;
     pc.host.press(c.key);
-    std::string before;
-    try {
-      RunTravlex(pc.app);
-    } catch (const ScriptExhausted&) {
-    }
+    RunUntilKeysRunOut(pc.app);
     EXPECT_EQ(pc.host.pendingKeys(), 0u);
     EXPECT_TRUE(pc.host.started.empty()) << c.tail;
     EXPECT_EQ(pc.text(13, 25, 10), "F1  - Help") << c.tail;
@@ -230,22 +229,11 @@ TEST_F(StartUpTest, DosShellThatCannotStartSaysSoAndGoesOn) {
   EXPECT_EQ(ScreenDump(t.pc), before);
 }
 
-}  // namespace
-}  // namespace travlex
-
-namespace travlex {
-namespace {
-
 TEST(StartUpDefaults, FieldEditorDefaultsAreSetForTheWholeRun) {
   test::TestPc t;
-  t.writeFile("TRAVLEX.EXE", "x");
-  t.writeFile("TESTER.DAT", "x\r\n");
-  t.writeFile("PROGRAM.DAT", "x\r\n");
+  Install(t);
   t.scr.edit = EditDefaults{.fill = '.', .extendedKeysLeave = false, .beepOnInvalid = false, .beepWhenFull = false};
-  try {
-    RunTravlex(t.app);
-  } catch (const ScriptExhausted&) {
-  }
+  RunUntilKeysRunOut(t.app);
   EXPECT_EQ(t.scr.edit.fill, 176);
   EXPECT_TRUE(t.scr.edit.extendedKeysLeave);
   EXPECT_TRUE(t.scr.edit.beepOnInvalid);
