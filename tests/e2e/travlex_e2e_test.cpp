@@ -90,11 +90,6 @@ TEST_F(E2E, DosShellAndBackToTheSameScreen) {
   EXPECT_EQ(std::filesystem::path(dir), std::filesystem::canonical(inst.root())) << "the shell starts in the drive's root";
 }
 
-}  // namespace
-}  // namespace travlex::e2e
-
-namespace travlex::e2e {
-namespace {
 
 std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -193,11 +193,6 @@ TEST_F(ConfigTest, AllBlankInstructionLinesLeaveTheCountAsItWas) {
   EXPECT_EQ(fileAt(cfg.InstructionLine[19].position, 40), std::string(40, ' '));
 }
 
-}  // namespace
-}  // namespace travlex
-
-namespace travlex {
-namespace {
 
 TEST_F(ConfigTest, ReadOnlyExecutableIsNotRewritten) {
   fs::permissions(exePath(), fs::perms(0555));
