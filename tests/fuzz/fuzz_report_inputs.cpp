@@ -2,7 +2,7 @@
 //   bytes 0-1  two bits per file: 0 missing, 1 and 2 present, 3 a directory
 //              of that name (a file that cannot be read)
 //   byte 2     when its three top bits are set, PROBLEM.TMP is its part
-//              repeated up to (low five bits + 1) x 3 KB, so that some
+//              repeated up to 2^(low three bits) KB, so that the largest
 //              reports take more than one large write
 //   bytes 3-7  DevLineCount
 //   the rest   cut at 0xFF bytes into TESTER.DAT, PROGRAM.DAT, DEV.DAT,
@@ -88,7 +88,7 @@ Case Parse(std::string_view in) {
   const uint8_t repeat = static_cast<uint8_t>(header[2]);
   if ((repeat & 0xE0) == 0xE0) {
     const std::string part = c.bytes[kProblem];
-    const std::size_t target = ((repeat & 0x1Fu) + 1) * 3072;
+    const std::size_t target = std::size_t{1024} << (repeat & 7);
     while (!part.empty() && c.bytes[kProblem].size() < target) c.bytes[kProblem] += part;
   }
   c.devLineCount = header.substr(3, 5);
