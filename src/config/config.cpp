@@ -66,7 +66,8 @@ ConfigFields ConfigurationFromBlock(std::string_view block) {
 }
 
 void ReadConfiguration(Screen& s, ConfigFields& cfg) {
-  const FileHandleResult f = FileOpen(s, kExeName, 2, 4);
+  // Read-only: a running executable cannot be opened for writing.
+  const FileHandleResult f = FileOpen(s, kExeName, 0, 4);
   if (f.error == 0) {
     for (InstructionRow& row : cfg.InstructionLine) readField(s, f.handle, row.position, row.text);
     readField(s, f.handle, cfg.companyPosition, cfg.CompanyBlock);

@@ -99,6 +99,15 @@ TEST_F(ConfigTest, FieldsAreReadAtTheirPositions) {
   EXPECT_EQ(DecimalValue(cfg.DevLineCount), 3);
 }
 
+TEST_F(ConfigTest, ReadOnlyExecutableIsReadAllTheSame) {
+  std::string changed = exeBytes;
+  changed.replace(static_cast<std::size_t>(cfg.hotkeyPosition - 1), 6, "004059");
+  t.writeFile("TRAVLEX.EXE", changed);
+  fs::permissions(exePath(), fs::perms(0555));
+  ReadConfiguration(t.scr, cfg);
+  EXPECT_EQ(cfg.HotkeyCode, "004059");
+}
+
 TEST_F(ConfigTest, TruncatedExecutableKeepsBuiltInTextsForUnreadFields) {
   // Cut the file in the middle of the instruction lines: later fields cannot be read.
   t.writeFile("TRAVLEX.EXE", exeBytes.substr(0, static_cast<std::size_t>(cfg.InstructionLine[10].position + 5)));
