@@ -17,7 +17,7 @@ RunMode RunModeOf(std::string_view tail);
 
 // Runs TRAVLEX; returns only by ProgramEnd.
 [[noreturn]] void RunTravlex(App& app);
-// The steps before the main loop (exposed for tests).
+// The steps before the main loop, and the loop with its three entry points.
 void StartUp(App& app);
 [[noreturn]] void MainLoop(App& app);
 

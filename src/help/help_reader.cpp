@@ -8,28 +8,6 @@
 namespace travlex {
 namespace {
 
-constexpr char kEndOfFile = 0x1A;  // DOS text files may end with Ctrl-Z
-constexpr std::string_view kLineBreaks{"\r\n\x1A", 3};
-
-// Takes the next line off the front of `rest`; false at the end of the file.
-bool NextLine(std::string_view& rest, std::string_view& line) {
-  if (rest.empty() || rest.front() == kEndOfFile) return false;
-  const std::size_t end = rest.find_first_of(kLineBreaks);
-  if (end == std::string_view::npos) {
-    line = rest;
-    rest = {};
-    return true;
-  }
-  line = rest.substr(0, end);
-  std::size_t next = end;
-  if (rest[end] != kEndOfFile) {
-    next = end + 1;
-    if (rest[end] == '\r' && next < rest.size() && rest[next] == '\n') ++next;
-  }
-  rest.remove_prefix(next);
-  return true;
-}
-
 bool IsMarker(std::string_view line) { return !line.empty() && line.front() == '^'; }
 
 std::string DisplayLine(std::string_view line) {
@@ -51,14 +29,14 @@ std::string HelpTopicKey(std::string_view name) {
 HelpTopic FindHelpTopic(std::string_view fileBytes, std::string_view topic) {
   const std::string wanted = HelpTopicKey(topic);
   HelpTopic result;
-  std::string_view rest = fileBytes;
-  std::string_view line;
-  while (!result.found && NextLine(rest, line)) {
-    result.found = IsMarker(line) && HelpTopicKey(line.substr(1)) == wanted;
-  }
-  if (!result.found) return result;
-  while (result.lines.size() < kHelpMaxLines && NextLine(rest, line) && !IsMarker(line)) {
-    result.lines.push_back(DisplayLine(line));
+  const auto lines = SplitTextLines(fileBytes);
+  auto line = std::find_if(lines.begin(), lines.end(), [&](std::string_view l) {
+    return IsMarker(l) && HelpTopicKey(l.substr(1)) == wanted;
+  });
+  if (line == lines.end()) return result;
+  result.found = true;
+  for (++line; line != lines.end() && !IsMarker(*line) && result.lines.size() < kHelpMaxLines; ++line) {
+    result.lines.push_back(DisplayLine(*line));
   }
   return result;
 }

@@ -206,7 +206,7 @@ bool writeDeveloperSection(const Build& b, std::string_view devLineCount) {
   if (dev->state == InputState::Missing) return true;
   const int n = DevQuestionCount(devLineCount);
   if (!dev->bytes.empty() && n > 0) {
-    const NumberedLines answers{SplitReportLines(dev->bytes)};
+    const NumberedLines answers{SplitTextLines(dev->bytes)};
     b.line("");
     b.line("");
     b.line("----- SPECIAL DEVELOPER INFORMATION: -----");
@@ -228,7 +228,7 @@ std::optional<InputState> writeCopiedFile(const Build& b, const CopiedFile& f) {
   b.line("");
   const auto in = b.read(f.name, f.shownName);
   if (!in) return std::nullopt;
-  for (std::string_view l : SplitReportLines(in->bytes)) b.line(l);
+  for (std::string_view l : SplitTextLines(in->bytes)) b.line(l);
   return in->state;
 }
 
@@ -247,10 +247,10 @@ bool writeReport(const Build& b, std::string_view companyName, std::string_view 
     b.message("Missing PROGRAM.DAT File");
     return false;
   }
-  const NumberedLines testerLines{SplitReportLines(tester->bytes)};
+  const NumberedLines testerLines{SplitTextLines(tester->bytes)};
   writeHeader(b, companyName, now, IntegerValue(testerLines(kTesterAnswerCount + 1)));
   writeTesterSection(b, testerLines);
-  writeProgramSection(b, NumberedLines{SplitReportLines(program->bytes)});
+  writeProgramSection(b, NumberedLines{SplitTextLines(program->bytes)});
   if (!writeDeveloperSection(b, devLineCount)) return false;
   for (const CopiedFile& f : kFreeTexts) {
     if (!writeCopiedFile(b, f)) return false;

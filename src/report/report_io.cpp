@@ -29,23 +29,6 @@ ReportInput ReadReportInput(Screen& s, std::string_view name) {
   return in;
 }
 
-std::vector<std::string_view> SplitReportLines(std::string_view bytes) {
-  if (const auto eof = bytes.find('\x1A'); eof != std::string_view::npos) bytes = bytes.substr(0, eof);
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(bytes.substr(start));
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 1;
-    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
-  }
-  return lines;
-}
-
 void WriteReportLine(ReportWriter& w, std::string_view line) {
   if (w.error) return;
   if (line.find_first_not_of(' ') == std::string_view::npos) line = ".";

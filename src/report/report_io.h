@@ -23,10 +23,6 @@ struct ReportInput {
 // open or a read is Unreadable.
 ReportInput ReadReportInput(Screen& s, std::string_view name);
 
-// The text lines of a file as line input sees them: CR LF, CR or LF ends a
-// line, an end-of-file mark (26) ends the text, a last line needs no ending.
-std::vector<std::string_view> SplitReportLines(std::string_view bytes);
-
 // ZEPT.RPT while it is written. Lines collect in `pending` and go to the file
 // in large writes; the counter on the screen still moves line by line.
 struct ReportWriter {

@@ -122,6 +122,23 @@ int ChangeDir(Screen& s, std::string_view path) {
   return s.pc.dos.changeDir(n);
 }
 
+std::vector<std::string_view> SplitTextLines(std::string_view bytes) {
+  if (const auto eof = bytes.find('\x1A'); eof != std::string_view::npos) bytes = bytes.substr(0, eof);
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
+  }
+  return lines;
+}
+
 std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_view name) {
   FileHandleResult f = FileOpen(s, name, 0, 4);
   if (f.error) return std::nullopt;
@@ -133,22 +150,8 @@ std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_vie
     if (t.error) break;
   }
   FileClose(s, f.handle);
-  std::vector<std::string> lines;
-  std::string cur;
-  for (std::size_t i = 0; i < content.size(); ++i) {
-    const char c = content[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-      if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-    } else if (c == 0x1A) {
-      break;  // DOS end-of-file mark
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) lines.push_back(cur);
-  return lines;
+  const auto views = SplitTextLines(content);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 int WriteTextLines(Screen& s, std::string_view name, const std::vector<std::string>& lines) {

@@ -13,7 +13,6 @@
 
 namespace travlex {
 
-inline constexpr bool kTrue = true;
 
 // Ends the program from anywhere below the main loop (throws ProgramEnd).
 [[noreturn]] void EndProgram(int code = 0);
@@ -125,6 +124,8 @@ int GetDir(Screen& s, std::string& directory);
 void ChangeDrive(Screen& s, std::string_view path);
 int ChangeDir(Screen& s, std::string_view path);
 
+// Splits DOS text into lines: CR LF, LF or CR end a line, Ctrl-Z ends the text.
+std::vector<std::string_view> SplitTextLines(std::string_view bytes);
 // Reads a whole text file as lines (CR LF, LF or CR ends); nullopt when it
 // cannot be opened. The .DAT readers and the report builder share it.
 std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_view name);

@@ -131,12 +131,12 @@ void CheckLines(std::string_view bytes, const std::vector<std::string_view>& lin
     Require(l.data() >= bytes.data() && l.data() + l.size() <= bytes.data() + bytes.size());
     again.append(l).append("\r\n");
   }
-  const auto split = SplitReportLines(again);
+  const auto split = SplitTextLines(again);
   Require(split.size() == lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) Require(split[i] == lines[i]);
 }
 
-std::vector<std::string_view> LinesOf(const Case& c, std::size_t file) { return SplitReportLines(c.bytes[file]); }
+std::vector<std::string_view> LinesOf(const Case& c, std::size_t file) { return SplitTextLines(c.bytes[file]); }
 
 std::string_view Line(const std::vector<std::string_view>& lines, std::size_t k) {
   return k >= 1 && k <= lines.size() ? lines[k - 1] : std::string_view{};
@@ -150,7 +150,7 @@ void CheckReads(App& app, const Case& c) {
                                                          : InputState::Unreadable;
     Require(in.state == want);
     Require(in.bytes == c.bytes[i]);
-    CheckLines(in.bytes, SplitReportLines(in.bytes));
+    CheckLines(in.bytes, SplitTextLines(in.bytes));
   }
 }
 
