@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "host/headless.h"
 #include "report/report.h"
 
@@ -85,7 +85,7 @@ struct LargestInputs {
   fs::path zept;
   Machine pc;
   HeadlessHost host{pc};
-  App app{pc};
+  App app{Screen(pc)};
 };
 
 void BM_ReportLargestInputs(benchmark::State& state) {

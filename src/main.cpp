@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   {
-    travlex::App app(pc);
+    travlex::App app{travlex::Screen(pc)};
     app.commandTail = commandTail(argc, argv);
     try {
       travlex::RunTravlex(app);

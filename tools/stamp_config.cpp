@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/config_layout.h"
+#include "app/config_layout.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/prompts.h"
 #include "screen/window.h"
 
 namespace travlex {
@@ -31,15 +32,6 @@ constexpr std::array<MenuLine, 10> kMenu{{
 constexpr int kMenuTop = 13;
 constexpr int kMenuColumn = 25;
 
-WindowArgs boxArgs(const App& app, std::string title) {
-  return WindowArgs{.frame = 1,
-                    .foreground = app.cfg.colorNumber[11],
-                    .background = app.cfg.colorNumber[10],
-                    .shadow = -3,
-                    .titleAttr = app.cfg.colorNumber[9],
-                    .title = std::move(title)};
-}
-
 }  // namespace
 
 int CentredColumn(std::string_view text) {
@@ -52,8 +44,7 @@ int CentredColumn(std::string_view text) {
 void MainMenuScreen(App& app) {
   Screen& s = app.scr;
   const ColorRoles& c = app.colors;
-  WindowArgs title = boxArgs(app, "");
-  WINDOW(s, 3, 10, 8, 68, title);
+  StandardBox(app, 3, 10, 8, 68);
   for (int i = 0; i < 4; ++i) {
     const std::string& line = app.cfg.companyLines[i];
     if (!line.empty()) WriteAt(s, line, 3 + i, CentredColumn(line), c.ColorWindowHilite);
@@ -61,16 +52,15 @@ void MainMenuScreen(App& app) {
   WriteAt(s, kProgramLine, 7, 28, c.ColorWindowHilite);
   WriteAt(s, kNoticeLine, 8, 14, c.ColorWindowHilite);
 
-  WindowArgs menu = boxArgs(app, " Zept Report Main Menu ");
-  WINDOW(s, 13, 20, 22, 60, menu);
+  StandardBox(app, 13, 20, 22, 60, " Zept Report Main Menu ");
   for (std::size_t i = 0; i < kMenu.size(); ++i) {
     const MenuLine& line = kMenu[i];
-    const std::string_view text = app.ResidentMode && !line.resident.empty() ? line.resident : line.normal;
+    const std::string_view text = app.state.ResidentMode && !line.resident.empty() ? line.resident : line.normal;
     WriteAt(s, text, kMenuTop + static_cast<int>(i), kMenuColumn, c.ColorWindow);
   }
   FillAttr(s, 13, 25, 22, 27, c.ColorBar);
-  if (app.ResidentMode) WriteAt(s, kMenu[5].normal, 18, kMenuColumn, c.ColorWindowInvalid);
-  if (DecimalValue(app.cfg.DevLineCount) == 0) FillAttr(s, 20, 25, 20, 55, c.ColorWindowInvalid);
+  if (app.state.ResidentMode) WriteAt(s, kMenu[5].normal, 18, kMenuColumn, c.ColorWindowInvalid);
+  if (!app.developerQuestionsSet()) FillAttr(s, 20, 25, 20, 55, c.ColorWindowInvalid);
   WriteAt(s, kStatusLine, 25, 1, c.ColorStatus);
 }
 

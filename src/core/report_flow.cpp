@@ -3,34 +3,23 @@
 #include <limits>
 #include <string>
 
-#include "core/frame.h"
-#include "forms/tester_file.h"
+#include "app/frame.h"
+#include "app/prompts.h"
+#include "app/tester_file.h"
 #include "report/report.h"
 #include "screen/window.h"
 
 namespace travlex {
 namespace {
 
-constexpr int kQuestionRow = 18;
-constexpr int kMessageTicks = 36;
-
-std::string ask(App& app, std::string_view question) {
-  std::string keys = "YyNn";
-  return STATMSG(app.scr, question, keys, kQuestionRow, app.colors.ColorWindowHilite,
-                 app.colors.ColorWindow);
-}
-
 void drawProgressWindow(App& app) {
-  const auto& colour = app.cfg.colorNumber;
-  WindowArgs box{.frame = 1, .foreground = colour[11], .background = colour[10], .explode = 0,
-                 .shadow = -3, .titleAttr = colour[9]};
-  WINDOW(app.scr, 10, 28, 11, 52, box);
+  StandardBox(app, 10, 28, 11, 52);
   WriteAt(app.scr, "Creating ZEPT Report", 10, 30, app.colors.ColorWindow);
   WriteAt(app.scr, "Lines copied:", 11, 30, app.colors.ColorWindow);
 }
 
 std::string archiveName(const App& app) {
-  return app.dataFile("ZEPT." + std::to_string(app.SubmissionCounter));
+  return app.dataFile("ZEPT." + std::to_string(app.state.SubmissionCounter));
 }
 
 // A name is taken when something answers to it, even a file or directory
@@ -51,35 +40,33 @@ bool archivePreviousReport(App& app) {
   if (!FileExists(s, report)) return true;
   LoadTesterFile(app);
   constexpr int16_t kLast = std::numeric_limits<int16_t>::max();
-  while (nameTaken(s, archiveName(app)) && app.SubmissionCounter < kLast) ++app.SubmissionCounter;
+  while (nameTaken(s, archiveName(app)) && app.state.SubmissionCounter < kLast) ++app.state.SubmissionCounter;
   if (FileRename(s, report, archiveName(app)) != 0) {
-    std::string noKeys;
-    STATMSG(s, "Unable to keep the previous ZEPT.RPT File", noKeys, kQuestionRow,
-            app.colors.ColorWindowHilite, app.colors.ColorWindow, kMessageTicks);
+    Notice(app, "Unable to keep the previous ZEPT.RPT File");
     return false;
   }
-  if (app.SubmissionCounter < kLast) ++app.SubmissionCounter;
+  if (app.state.SubmissionCounter < kLast) ++app.state.SubmissionCounter;
   SaveTesterFile(app);
   return true;
 }
 
 }  // namespace
 
-void CreateReportFlow(App& app, const std::function<DateTime()>& clock) {
+void CreateReportFlow(App& app) {
   Screen& s = app.scr;
   ClickSound(app);
   CopyPage(s, 0, 2);
-  if (ask(app, "Are you sure? 'Y'es or 'N'o") == "N") {
+  if (!AskYesNo(app, "Are you sure? 'Y'es or 'N'o")) {
     CopyPage(s, 2, 0);
     return;
   }
   drawProgressWindow(app);
   if (archivePreviousReport(app)) {
     BuildReport(app, app.colors.ColorWindowHilite, app.colors.ColorWindow, app.cfg.companyLines[0],
-                app.cfg.DevLineCount, clock());
+                app.cfg.DevLineCount, GetDateTime(s));
   }
   WaitSeconds(s, 2);
-  if (ask(app, "Create another ZEPT REPORT? 'Y'es or 'N'o") == "Y" || app.ResidentMode) {
+  if (AskYesNo(app, "Create another ZEPT REPORT? 'Y'es or 'N'o") || app.state.ResidentMode) {
     CopyPage(s, 2, 0);
     return;
   }

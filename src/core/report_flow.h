@@ -2,15 +2,11 @@
 // one, and offer another (in the normal mode the way out of the program).
 #pragma once
 
-#include <functional>
-
-#include "core/app.h"
-#include "core/clock.h"
+#include "app/app.h"
 
 namespace travlex {
 
-// `clock` gives the report's date and time. Returns, or in the normal mode
-// ends the program when no other report is wanted.
-void CreateReportFlow(App& app, const std::function<DateTime()>& clock = HostDateTime);
+// Returns, or in the normal mode ends the program when no other report is wanted.
+void CreateReportFlow(App& app);
 
 }  // namespace travlex

@@ -3,13 +3,17 @@
 #include <array>
 #include <optional>
 
-#include "core/frame.h"
+#include "app/frame.h"
+#include "app/prompts.h"
+#include "config/setup.h"
 #include "core/main_menu.h"
 #include "core/report_flow.h"
+#include "editor/documents.h"
+#include "forms/forms.h"
 #include "help/help.h"
+#include "resident/cycle.h"
 #include "resident/dos_shell.h"
 #include "screen/field_editor.h"
-#include "screen/window.h"
 
 namespace travlex {
 namespace {
@@ -30,25 +34,29 @@ void refuseForeignDirectory(App& app) {
 void recordStartDirectory(App& app) {
   std::string drive = " ";
   GetDrive(app.scr, drive);
-  app.DataDrive = drive[0];
+  app.state.DataDrive = drive[0];
   std::string dir(64, ' ');
-  app.StartDir = dir.substr(0, static_cast<std::size_t>(GetDir(app.scr, dir)));
+  app.state.StartDir = dir.substr(0, static_cast<std::size_t>(GetDir(app.scr, dir)));
 }
 
 struct SetupSwitch {
   std::string_view tail;
   RunMode mode;
+  void (*screen)(App&);
 };
 constexpr std::array<SetupSwitch, 4> kSetupSwitches{{
-    {"\\SETCOMPANY", RunMode::CompanySetup},
-    {"\\SETCOLOR", RunMode::ColorSetup},
-    {"\\SETDEVELOPER", RunMode::DeveloperSetup},
-    {"\\SETHOTKEY", RunMode::HotkeySetup},
+    {"\\SETCOMPANY", RunMode::CompanySetup, CompanySetup},
+    {"\\SETCOLOR", RunMode::ColorSetup, ColorSetup},
+    {"\\SETDEVELOPER", RunMode::DeveloperSetup, InstructionEditor},
+    {"\\SETHOTKEY", RunMode::HotkeySetup, HotkeySetup},
 }};
 
 // The setup screens end the program without touching the data files.
-[[noreturn]] void runSetup(App& app) {
+[[noreturn]] void runSetup(App& app, RunMode mode) {
   MainFrame(app);
+  for (const SetupSwitch& sw : kSetupSwitches) {
+    if (sw.mode == mode) sw.screen(app);
+  }
   EndProgram(0);
 }
 
@@ -84,24 +92,27 @@ void StartUp(App& app) {
   Screen& s = app.scr;
   if (!FileExists(s, kExeName)) refuseForeignDirectory(app);
   const RunMode mode = RunModeOf(app.commandTail);
-  app.ResidentMode = mode == RunMode::Resident;
+  app.state.ResidentMode = mode == RunMode::Resident;
   app.cfg = BuiltInConfiguration();
   SetEditDefaults(s, "\xB0", true, true, true);
   ReadConfiguration(s, app.cfg);
   app.colors = InitColors(app.cfg);
   recordStartDirectory(app);
   s.blinkState = false;
-  if (mode != RunMode::Normal && mode != RunMode::Resident) runSetup(app);
+  if (mode != RunMode::Normal && mode != RunMode::Resident) runSetup(app, mode);
 
-  app.testerFileFound = FileExists(s, app.dataFile("TESTER.DAT"));
-  app.programFileFound = FileExists(s, app.dataFile("PROGRAM.DAT"));
+  app.state.testerFileFound = FileExists(s, app.dataFile("TESTER.DAT"));
+  app.state.programFileFound = FileExists(s, app.dataFile("PROGRAM.DAT"));
   showReceivedFrom(app);
+  if (app.state.ResidentMode) ResidentInstall(app);
   WaitTicks(s, 18);
   MainFrame(app);
   SplitCompanyBlock(app.cfg);
-  app.SubmissionCounter = 1;
-  app.editMaxChars = kEditMaxChars;
-  app.editMaxLines = kEditMaxLines;
+  if (!app.state.testerFileFound) TesterForm(app);
+  if (!app.state.programFileFound) ProgramForm(app);
+  app.state.SubmissionCounter = 1;
+  app.state.editMaxChars = kEditMaxChars;
+  app.state.editMaxLines = kEditMaxLines;
 }
 
 void RunTravlex(App& app) {
@@ -126,28 +137,52 @@ struct KeyRow {
 
 bool always(const App&) { return true; }
 
+bool developerQuestionsSet(const App& app) { return app.developerQuestionsSet(); }
+
 Next help(App& app) {
   ClickSound(app);
-  ShowHelp(app, app.ResidentMode ? "TSRMain" : "MainHelp");
+  ShowHelp(app, app.state.ResidentMode ? "TSRMain" : "MainHelp");
   return Next::Key;
+}
+
+Next programForm(App& app) {
+  ProgramForm(app);
+  return Next::Key;
+}
+
+Next testerForm(App& app) {
+  TesterForm(app);
+  return Next::Key;
+}
+
+constexpr char kProblemFile[] = "PROBLEM.TMP", kProblemTitle[] = "Problem Information Report";
+constexpr char kCorrectFile[] = "CORRECT.TMP", kCorrectTitle[] = "Corrective Action Information Report";
+constexpr char kApplicFile[] = "APPLIC.TMP", kApplicTitle[] = "Application Recommendation Report";
+
+template <const char* File, const char* Title>
+Next document(App& app) {
+  DocumentScreen(app, app.dataFile(File), Title);
+  return Next::Key;
+}
+
+Next developerForm(App& app) {
+  DeveloperForm(app);
+  return Next::Menu;
 }
 
 Next popDown(App&) { return Next::Top; }
 
 Next createReport(App& app) {
   CreateReportFlow(app);
+  if (app.state.ResidentMode) AskStayResident(app);
   return Next::Top;
 }
 
 Next dosShell(App& app) {
   CopyPage(app.scr, 0, 2);
-  const bool started = DosShell(app, app.scr.blinkState, app.StartDir, app.DataDrive);
+  const bool started = DosShell(app, app.scr.blinkState, app.state.StartDir, app.state.DataDrive);
   CopyPage(app.scr, 2, 0);
-  if (!started) {
-    std::string none;
-    STATMSG(app.scr, "The command interpreter could not be started.", none, 18,
-            app.colors.ColorWindowHilite, app.colors.ColorWindow, 36);
-  }
+  if (!started) Notice(app, "The command interpreter could not be started.");
   return Next::Key;
 }
 
@@ -164,6 +199,12 @@ Next systemError(App& app) {
 // falls through to the rows below.
 const KeyRow kKeyTable[] = {
     {0, 59, Mode::Both, always, help},
+    {0, 60, Mode::Both, always, programForm},
+    {0, 61, Mode::Both, always, testerForm},
+    {0, 62, Mode::Both, always, document<kProblemFile, kProblemTitle>},
+    {0, 63, Mode::Both, always, document<kCorrectFile, kCorrectTitle>},
+    {0, 65, Mode::Both, always, document<kApplicFile, kApplicTitle>},
+    {0, 66, Mode::Both, developerQuestionsSet, developerForm},
     {0, 67, Mode::Resident, always, popDown},
     {0, 68, Mode::Resident, always, createReport},
     {27, std::nullopt, Mode::Resident, always, popDown},
@@ -176,8 +217,8 @@ const KeyRow kKeyTable[] = {
 const KeyRow* rowFor(const App& app, KeyRead key) {
   for (const KeyRow& row : kKeyTable) {
     if (row.ascii != key.ascii || (row.scan && *row.scan != key.scan)) continue;
-    if (row.mode == Mode::Normal && app.ResidentMode) continue;
-    if (row.mode == Mode::Resident && !app.ResidentMode) continue;
+    if (row.mode == Mode::Normal && app.state.ResidentMode) continue;
+    if (row.mode == Mode::Resident && !app.state.ResidentMode) continue;
     if (!row.available(app)) continue;
     return &row;
   }
@@ -185,8 +226,15 @@ const KeyRow* rowFor(const App& app, KeyRead key) {
 }
 
 void top(App& app) {
-  // Popping down and up again comes with the resident cycle.
-  app.firstPopDown = true;
+  if (app.state.ResidentMode) {
+    if (!app.state.firstPopDown) {
+      ClearScreen(app.scr, kPlain);
+      PopUpWait(app);
+    } else {
+      PopDown(app);
+    }
+  }
+  app.state.firstPopDown = true;
 }
 
 }  // namespace

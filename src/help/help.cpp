@@ -20,19 +20,11 @@ void Notice(Screen& s, std::string_view message, uint8_t statusAttr) {
   STATMSG(s, message, noKeys, kNoticeRow, statusAttr, statusAttr, kNoticeTicks);
 }
 
-// The whole file through DOS; nullopt when it cannot be opened.
+// The whole file through DOS; nullopt when it cannot be read.
 std::optional<std::string> ReadHelpFile(Screen& s, std::string_view fileName) {
-  const FileHandleResult f = FileOpen(s, fileName, 0, 4);
-  if (f.error) return std::nullopt;
-  std::string content;
-  std::string chunk(4096, '\0');
-  for (;;) {
-    const Transfer t = FileRead(s, f.handle, chunk);
-    content.append(chunk, 0, static_cast<std::size_t>(t.count));
-    if (t.error || t.count == 0) break;
-  }
-  FileClose(s, f.handle);
-  return content;
+  WholeFile file = ReadWholeFile(s, fileName);
+  if (file.error) return std::nullopt;
+  return std::move(file.bytes);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "screen/screen.h"
 
 namespace travlex {

@@ -35,6 +35,10 @@ class HeadlessHost : public HostPort {
   uint32_t ticks() override { return ticks_; }
   void advance(uint32_t n) { ticks_ += n; }
   int runProgram(Machine& pc, const std::vector<std::string>& argv) override;
+  DateTime dateTime() override { return date; }
+
+  // The date and time the program reads; it stands still unless a test moves it.
+  DateTime date{1994, 3, 5, 9, 7, 4, 0};
 
   // Programs the machine was asked to start, and the exit status to report.
   std::vector<std::vector<std::string>> started;

@@ -1,5 +1,8 @@
 #include "machine/machine.h"
 
+#include <chrono>
+#include <ctime>
+
 #include <cstdlib>
 
 namespace travlex {
@@ -114,6 +117,17 @@ void Machine::idle(std::optional<uint32_t> untilTick) {
 
 void Machine::poll() {
   if (host) host->poll(*this);
+}
+
+DateTime HostDateTime() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+          static_cast<int>(ms / 10)};
 }
 
 }  // namespace travlex

@@ -66,6 +66,14 @@ struct ProgramEnd {
 
 enum class SpeakerEvent { Beep, Click };
 
+// The date and time as DOS reports them: local, to the hundredth.
+struct DateTime {
+  int year = 1980, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+// The host system's local date and time now.
+DateTime HostDateTime();
+
 struct Machine;
 
 // What a host does while the program waits: show the frame, then block until a
@@ -79,6 +87,8 @@ class HostPort {
   virtual void poll(Machine& pc) { idle(pc, ticks()); }
   // Current tick count; a virtual clock only moves when idle() moves it.
   virtual uint32_t ticks() = 0;
+  // The date and time the program reads; a virtual host sets its own.
+  virtual DateTime dateTime() { return HostDateTime(); }
   // A program the machine starts (the DOS shell) takes the terminal meanwhile.
   virtual int runProgram(Machine& pc, const std::vector<std::string>& argv) = 0;
 };
@@ -129,6 +139,8 @@ struct Machine {
   uint32_t ticks();  // refreshes 0040:006C from the host clock
   void idle(std::optional<uint32_t> untilTick);
   void poll();  // lets the host deliver input that is already there
+
+  DateTime dateTime() const { return host ? host->dateTime() : HostDateTime(); }
 
   // Starts a program and waits for it; -1 when it cannot be started.
   int exec(const std::vector<std::string>& argv) { return host ? host->runProgram(*this, argv) : -1; }

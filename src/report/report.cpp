@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "forms/tester_file.h"
+#include "app/tester_file.h"
 #include "report/report_io.h"
 #include "screen/helpers.h"
 #include "screen/window.h"
@@ -248,7 +248,7 @@ bool writeReport(const Build& b, std::string_view companyName, std::string_view 
     return false;
   }
   const NumberedLines testerLines{SplitTextLines(tester->bytes)};
-  writeHeader(b, companyName, now, IntegerValue(testerLines(kTesterAnswerCount + 1)));
+  writeHeader(b, companyName, now, SubmissionCounterOf(testerLines.lines));
   writeTesterSection(b, testerLines);
   writeProgramSection(b, NumberedLines{SplitTextLines(program->bytes)});
   if (!writeDeveloperSection(b, devLineCount)) return false;

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/clock.h"
+#include "app/app.h"
 
 namespace travlex {
 

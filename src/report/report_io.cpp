@@ -3,7 +3,6 @@
 namespace travlex {
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kWriteChunk = 64 * 1024;
 
 bool meansMissing(int error) {
@@ -14,19 +13,9 @@ bool meansMissing(int error) {
 }  // namespace
 
 ReportInput ReadReportInput(Screen& s, std::string_view name) {
-  const FileHandleResult f = FileOpen(s, name, 0, 4);
-  if (f.error) return {meansMissing(f.error) ? InputState::Missing : InputState::Unreadable, {}};
-  ReportInput in{InputState::Present, {}};
-  std::string chunk(kReadChunk, '\0');
-  for (;;) {
-    const Transfer t = FileRead(s, f.handle, chunk);
-    in.bytes.append(chunk, 0, static_cast<std::size_t>(t.count));
-    if (t.error > 0) in.state = InputState::Unreadable;
-    if (t.error) break;  // -1 is a short read: the end of the file
-  }
-  FileClose(s, f.handle);
-  if (in.state != InputState::Present) in.bytes.clear();
-  return in;
+  WholeFile file = ReadWholeFile(s, name);
+  if (file.error) return {meansMissing(file.error) ? InputState::Missing : InputState::Unreadable, {}};
+  return {InputState::Present, std::move(file.bytes)};
 }
 
 void WriteReportLine(ReportWriter& w, std::string_view line) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/frame.h"
+#include "app/frame.h"
 
 namespace travlex {
 namespace {
@@ -23,7 +23,7 @@ bool DosShell(App& app, bool blink, std::string_view startDir, char dataDrive) {
   WriteAt(s, banner, 25, 1, kYellowOnBlue);
   SetCursor(s, {.row = 1, .column = 1, .visible = true});
 
-  const int status = s.pc.exec({Machine::commandInterpreter()});
+  const int status = RunCommandInterpreter(s);
 
   ChangeDrive(s, std::string(1, dataDrive));
   ChangeDir(s, "\\" + std::string(startDir));

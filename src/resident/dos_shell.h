@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "core/app.h"
+#include "app/app.h"
 
 namespace travlex {
 

@@ -92,6 +92,12 @@ int FileRename(Screen& s, std::string_view from, std::string_view to) {
   return s.pc.dos.rename(a, b);
 }
 
+int PatchFile(Screen& s, std::string_view name, const std::vector<FilePatch>& patches) {
+  const std::string n = dosName(name);
+  if (n.empty()) return doserr::kPathNotFound;
+  return s.pc.dos.patchFile(n, patches);
+}
+
 int FileDelete(Screen& s, std::string_view name) {
   const std::string n = dosName(name);
   if (n.empty()) return doserr::kPathNotFound;
@@ -139,18 +145,26 @@ std::vector<std::string_view> SplitTextLines(std::string_view bytes) {
   return lines;
 }
 
-std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_view name) {
-  FileHandleResult f = FileOpen(s, name, 0, 4);
-  if (f.error) return std::nullopt;
-  std::string content;
-  std::string chunk(4096, '\0');
+WholeFile ReadWholeFile(Screen& s, std::string_view name) {
+  const FileHandleResult f = FileOpen(s, name, 0, 4);
+  if (f.error) return {f.error, {}};
+  WholeFile file;
+  std::string chunk(64 * 1024, '\0');
   for (;;) {
-    Transfer t = FileRead(s, f.handle, chunk);
-    content.append(chunk, 0, static_cast<std::size_t>(t.count));
-    if (t.error) break;
+    const Transfer t = FileRead(s, f.handle, chunk);
+    file.bytes.append(chunk, 0, static_cast<std::size_t>(t.count));
+    if (t.error > 0) file.error = t.error;
+    if (t.error || t.count == 0) break;  // -1 is a short read: the end of the file
   }
   FileClose(s, f.handle);
-  const auto views = SplitTextLines(content);
+  if (file.error) file.bytes.clear();
+  return file;
+}
+
+std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_view name) {
+  WholeFile file = ReadWholeFile(s, name);
+  if (file.error) return std::nullopt;
+  const auto views = SplitTextLines(file.bytes);
   return std::vector<std::string>(views.begin(), views.end());
 }
 

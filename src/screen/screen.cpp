@@ -213,6 +213,10 @@ void WaitSeconds(Screen& s, int n) { WaitTicks(s, n * 18); }
 void Beep(Screen& s) { s.pc.beep(); }
 void Click(Screen& s) { s.pc.click(); }
 
+DateTime GetDateTime(Screen& s) { return s.pc.dateTime(); }
+
+int RunCommandInterpreter(Screen& s) { return s.pc.exec({Machine::commandInterpreter()}); }
+
 int CharClass(uint8_t c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return charclass::kLetter;
   if (c >= '0' && c <= '9') return charclass::kDigit;

@@ -90,6 +90,12 @@ inline constexpr int kSpace = 32;
 }  // namespace charclass
 int CharClass(uint8_t c);
 
+// ---- System ----
+// The date and time as DOS reports them.
+DateTime GetDateTime(Screen& s);
+// Starts the command interpreter and waits for it; -1 when it cannot start.
+int RunCommandInterpreter(Screen& s);
+
 // ---- Files ----
 // Results: 0 success, -1 short transfer, else a DOS or critical-error code.
 bool FileExists(Screen& s, std::string_view name);
@@ -117,12 +123,23 @@ struct FileTimeResult {
 FileTimeResult FileTime(Screen& s, std::string_view name);
 int FileRename(Screen& s, std::string_view from, std::string_view to);
 int FileDelete(Screen& s, std::string_view name);
+// Rewrites bytes of an existing file, all or nothing; 0 or an error code.
+using FilePatch = Dos::Patch;
+int PatchFile(Screen& s, std::string_view name, const std::vector<FilePatch>& patches);
 void GetDrive(Screen& s, std::string& drive);  // first character becomes the letter
 // The current directory, without drive and leading backslash, in the first
 // `length` characters of directory (which must hold 64 or more).
 int GetDir(Screen& s, std::string& directory);
 void ChangeDrive(Screen& s, std::string_view path);
 int ChangeDir(Screen& s, std::string_view path);
+
+// A whole file read through DOS: error is the code that stopped the open or
+// a read (0 when the file was read to its end); bytes are empty on an error.
+struct WholeFile {
+  int error = 0;
+  std::string bytes;
+};
+WholeFile ReadWholeFile(Screen& s, std::string_view name);
 
 // Splits DOS text into lines: CR LF, LF or CR end a line, Ctrl-Z ends the text.
 std::vector<std::string_view> SplitTextLines(std::string_view bytes);

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/config.h"
-#include "config/config_block.h"
+#include "app/config.h"
+#include "app/config_block.h"
 #include "fuzz_drive.h"
 #include "report/report.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "host/headless.h"
 
 namespace travlex::fuzz {
@@ -59,12 +59,12 @@ struct Pc {
   explicit Pc(const Drive& drive) {
     pc.dos.mapDrive('C', drive.root());
     if (!pc.dos.enterHostDirectory(drive.zept())) std::abort();
-    app.DataDrive = 'C';
-    app.StartDir = "ZEPT";
+    app.state.DataDrive = 'C';
+    app.state.StartDir = "ZEPT";
   }
   Machine pc;
   HeadlessHost host{pc};
-  App app{pc};
+  App app{Screen(pc)};
 };
 
 }  // namespace travlex::fuzz

@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/config.h"
-#include "forms/tester_file.h"
+#include "app/config.h"
+#include "app/tester_file.h"
 #include "fuzz_drive.h"
 #include "host/headless.h"
 #include "report/report.h"
@@ -156,18 +156,18 @@ void CheckReads(App& app, const Case& c) {
 
 void CheckTesterLoad(App& app, const Case& c) {
   const std::string sentinel = "\x01unchanged";
-  app.tester.answers.fill(sentinel);
-  app.SubmissionCounter = 12345;
+  app.state.tester.answers.fill(sentinel);
+  app.state.SubmissionCounter = 12345;
   LoadTesterFile(app);
   if (c.kind[kTester] != Kind::Present) {
-    for (const std::string& a : app.tester.answers) Require(a == sentinel);
-    Require(app.SubmissionCounter == 12345);
+    for (const std::string& a : app.state.tester.answers) Require(a == sentinel);
+    Require(app.state.SubmissionCounter == 12345);
     return;
   }
   // Line input and the report's line split must agree on every line.
   const auto lines = LinesOf(c, kTester);
-  for (std::size_t k = 1; k <= kTesterAnswerCount; ++k) Require(app.tester.answers[k - 1] == Line(lines, k));
-  Require(app.SubmissionCounter == IntegerValue(Line(lines, kTesterAnswerCount + 1)));
+  for (std::size_t k = 1; k <= kTesterAnswerCount; ++k) Require(app.state.tester.answers[k - 1] == Line(lines, k));
+  Require(app.state.SubmissionCounter == IntegerValue(Line(lines, kTesterAnswerCount + 1)));
 }
 
 std::string Shown(std::string_view line) {
@@ -282,7 +282,7 @@ void CheckBuild(const fuzz::Drive& drive, App& app, const Case& c) {
     CheckHead(c, report);
     for (std::size_t i = 0; i < tail.size(); ++i) Require(report[kHeadLines + i] == tail[i]);
     const std::string count = " " + std::to_string(report.size());
-    Require(ScreenText(app.pc, kCounterRow).substr(kCounterColumn - 1, count.size()) == count);
+    Require(ScreenText(app.scr.pc, kCounterRow).substr(kCounterColumn - 1, count.size()) == count);
   }
   for (std::size_t i = kProblem; i <= kApplic; ++i) {
     const fs::path p = HostPath(drive, kInputs[i]);

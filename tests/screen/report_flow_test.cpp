@@ -68,7 +68,8 @@ struct FlowFixture {
   bool run(std::string_view answers) {
     t.host.type(answers);
     try {
-      CreateReportFlow(t.app, [] { return DateTime{1994, 3, 5, 9, 7, 4, 0}; });
+      t.host.date = DateTime{1994, 3, 5, 9, 7, 4, 0};
+      CreateReportFlow(t.app);
     } catch (const ProgramEnd&) {
       return false;
     }
@@ -143,7 +144,7 @@ TEST(ReportFlow, KeepsEveryEarlierReportUnderItsNumber) {
   EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.0")), "Report Submission Number: 0");
   EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: 1");
   EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(1));
-  EXPECT_EQ(f.t.app.SubmissionCounter, 1);
+  EXPECT_EQ(f.t.app.state.SubmissionCounter, 1);
 
   // ZEPT.1 is taken: report 1 goes to ZEPT.2 and the counter moves past it.
   f.writeFreeTexts();
@@ -245,7 +246,7 @@ TEST(ReportFlow, ResidentModeReturnsWhateverTheAnswer) {
   for (std::string_view answers : {"yn", "yy"}) {
     SCOPED_TRACE(answers);
     FlowFixture f;
-    f.t.app.ResidentMode = true;
+    f.t.app.state.ResidentMode = true;
     EXPECT_TRUE(f.run(answers));
     EXPECT_TRUE(f.screenRestored());
     EXPECT_TRUE(std::equal(f.screenBefore.begin(), f.screenBefore.end(), f.t.pc.video() + 2 * kPageBytes))

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "core/frame.h"
+#include "app/frame.h"
 #include "core/main_menu.h"
 #include "core/startup.h"
 #include "support/test_pc.h"
@@ -238,9 +238,9 @@ TEST(StartUpDefaults, FieldEditorDefaultsAreSetForTheWholeRun) {
   EXPECT_TRUE(t.scr.edit.extendedKeysLeave);
   EXPECT_TRUE(t.scr.edit.beepOnInvalid);
   EXPECT_TRUE(t.scr.edit.beepWhenFull);
-  EXPECT_EQ(t.app.SubmissionCounter, 1);
-  EXPECT_EQ(t.app.editMaxChars, 60);
-  EXPECT_EQ(t.app.editMaxLines, 20);
+  EXPECT_EQ(t.app.state.SubmissionCounter, 1);
+  EXPECT_EQ(t.app.state.editMaxChars, 60);
+  EXPECT_EQ(t.app.state.editMaxLines, 20);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ TestPc::TestPc() : zept(drive.path() / "ZEPT") {
   fs::create_directories(zept);
   pc.dos.mapDrive('C', drive.path());
   pc.dos.enterHostDirectory(zept);
-  app.DataDrive = 'C';
-  app.StartDir = "ZEPT";
+  app.state.DataDrive = 'C';
+  app.state.StartDir = "ZEPT";
 }
 
 void WriteHostFile(const fs::path& file, std::string_view bytes) {

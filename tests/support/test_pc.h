@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "host/headless.h"
 #include "machine/keys.h"
 #include "screen/screen.h"
@@ -31,7 +31,7 @@ struct TestPc {
   std::filesystem::path zept;  // C:\ZEPT on the host
   Machine pc;
   HeadlessHost host{pc};
-  App app{pc};
+  App app{Screen(pc)};
   Screen& scr = app.scr;
 
   // Host files for fixtures and assertions, relative to C:\ZEPT.

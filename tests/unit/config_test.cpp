@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "config/config.h"
-#include "config/config_layout.h"
+#include "app/config.h"
+#include "app/config_layout.h"
 #include "support/test_pc.h"
 
 namespace travlex {

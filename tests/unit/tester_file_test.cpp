@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "forms/tester_file.h"
+#include "app/tester_file.h"
 #include "support/test_pc.h"
 
 namespace travlex {
@@ -17,10 +17,10 @@ std::string numberedTesterFile(std::string_view counterLine) {
 
 TEST(TesterFile, SaveWritesTheAnswersAsHeldThenTheCounterAsNumericOutput) {
   test::TestPc t;
-  for (int k = 1; k <= 33; ++k) t.app.tester.answers[k - 1] = "A" + std::to_string(k);
-  t.app.tester.answers[0] = "Mary Smith   ";  // trailing blanks are kept
-  t.app.tester.answers[4] = "";
-  t.app.SubmissionCounter = 7;
+  for (int k = 1; k <= 33; ++k) t.app.state.tester.answers[k - 1] = "A" + std::to_string(k);
+  t.app.state.tester.answers[0] = "Mary Smith   ";  // trailing blanks are kept
+  t.app.state.tester.answers[4] = "";
+  t.app.state.SubmissionCounter = 7;
   EXPECT_EQ(SaveTesterFile(t.app), 0);
 
   std::string expected = "Mary Smith   \r\n";
@@ -28,7 +28,7 @@ TEST(TesterFile, SaveWritesTheAnswersAsHeldThenTheCounterAsNumericOutput) {
   expected += " 7 \r\n";
   EXPECT_EQ(t.readFile("TESTER.DAT"), expected);
 
-  t.app.SubmissionCounter = -3;
+  t.app.state.SubmissionCounter = -3;
   SaveTesterFile(t.app);
   const std::string bytes = t.readFile("TESTER.DAT");
   EXPECT_EQ(bytes.substr(bytes.size() - 5), "-3 \r\n");
@@ -38,8 +38,8 @@ TEST(TesterFile, LoadReadsEveryLineExactlyAndTheCounterLast) {
   test::TestPc t;
   t.writeFile("TESTER.DAT", numberedTesterFile(" 12 "));
   LoadTesterFile(t.app);
-  for (int k = 1; k <= 33; ++k) EXPECT_EQ(t.app.tester.answers[k - 1], "A" + std::to_string(k));
-  EXPECT_EQ(t.app.SubmissionCounter, 12);
+  for (int k = 1; k <= 33; ++k) EXPECT_EQ(t.app.state.tester.answers[k - 1], "A" + std::to_string(k));
+  EXPECT_EQ(t.app.state.SubmissionCounter, 12);
 
   // Saving what was loaded gives the same file back.
   EXPECT_EQ(SaveTesterFile(t.app), 0);
@@ -49,23 +49,23 @@ TEST(TesterFile, LoadReadsEveryLineExactlyAndTheCounterLast) {
 TEST(TesterFile, LoadKeepsBlanksAndTakesBareLineFeeds) {
   test::TestPc t;
   t.writeFile("TESTER.DAT", "  Mary  \n\n(555)123-4567 \n");
-  t.app.SubmissionCounter = 9;
+  t.app.state.SubmissionCounter = 9;
   LoadTesterFile(t.app);
-  EXPECT_EQ(t.app.tester.answers[0], "  Mary  ");
-  EXPECT_EQ(t.app.tester.answers[1], "");
-  EXPECT_EQ(t.app.tester.answers[2], "(555)123-4567 ");
+  EXPECT_EQ(t.app.state.tester.answers[0], "  Mary  ");
+  EXPECT_EQ(t.app.state.tester.answers[1], "");
+  EXPECT_EQ(t.app.state.tester.answers[2], "(555)123-4567 ");
   // A short file: the lines it lacks are empty, the missing counter reads as 0.
-  for (int k = 4; k <= 33; ++k) EXPECT_EQ(t.app.tester.answers[k - 1], "") << k;
-  EXPECT_EQ(t.app.SubmissionCounter, 0);
+  for (int k = 4; k <= 33; ++k) EXPECT_EQ(t.app.state.tester.answers[k - 1], "") << k;
+  EXPECT_EQ(t.app.state.SubmissionCounter, 0);
 }
 
 TEST(TesterFile, LoadWithoutAFileChangesNothing) {
   test::TestPc t;
-  t.app.tester.answers[3] = "kept";
-  t.app.SubmissionCounter = 5;
+  t.app.state.tester.answers[3] = "kept";
+  t.app.state.SubmissionCounter = 5;
   LoadTesterFile(t.app);
-  EXPECT_EQ(t.app.tester.answers[3], "kept");
-  EXPECT_EQ(t.app.SubmissionCounter, 5);
+  EXPECT_EQ(t.app.state.tester.answers[3], "kept");
+  EXPECT_EQ(t.app.state.SubmissionCounter, 5);
   EXPECT_FALSE(t.exists("TESTER.DAT"));
 }
 
@@ -75,8 +75,8 @@ TEST(TesterFile, LoadAndSaveUseTheDataDirectoryNotTheCurrentOne) {
   ASSERT_EQ(ChangeDir(t.scr, "C:\\ELSEWHERE"), 0);
   t.writeFile("TESTER.DAT", numberedTesterFile(" 4 "));
   LoadTesterFile(t.app);
-  EXPECT_EQ(t.app.SubmissionCounter, 4);
-  t.app.SubmissionCounter = 5;
+  EXPECT_EQ(t.app.state.SubmissionCounter, 4);
+  t.app.state.SubmissionCounter = 5;
   EXPECT_EQ(SaveTesterFile(t.app), 0);
   EXPECT_EQ(t.readFile("TESTER.DAT"), numberedTesterFile(" 5 "));
   EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "ELSEWHERE" / "TESTER.DAT"));

@@ -1,7 +1,7 @@
 // The common full-screen background and the ways out of the program.
 #pragma once
 
-#include "core/app.h"
+#include "app/app.h"
 
 namespace travlex {
 

@@ -1,10 +1,10 @@
-#include "config/config.h"
+#include "app/config.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
-#include "config/config_block.h"
+#include "app/config_block.h"
 #include "screen/helpers.h"
 
 namespace travlex {
@@ -137,11 +137,11 @@ uint32_t offsetOf(int32_t position) { return static_cast<uint32_t>(position - 1)
 
 int WriteConfigField(Screen& s, char dataDrive, int32_t position, std::string_view text) {
   if (position < 1) return -1;
-  return s.pc.dos.patchFile(exePath(dataDrive), {{offsetOf(position), std::string(text)}});
+  return PatchFile(s, exePath(dataDrive), {{offsetOf(position), std::string(text)}});
 }
 
 void WriteInstructionLines(Screen& s, char dataDrive, ConfigFields& cfg) {
-  std::vector<Dos::Patch> patches;
+  std::vector<FilePatch> patches;
   int count = 0;
   for (const InstructionRow& row : cfg.InstructionLine) {
     const std::string padded = std::string(layout::kInstructionWidth, ' ') + row.text;
@@ -155,7 +155,7 @@ void WriteInstructionLines(Screen& s, char dataDrive, ConfigFields& cfg) {
     cfg.DevLineCount = padded.substr(padded.size() - layout::kDevCountWidth);
     if (cfg.devLineCountPosition >= 1) patches.push_back({offsetOf(cfg.devLineCountPosition), cfg.DevLineCount});
   }
-  s.pc.dos.patchFile(exePath(dataDrive), patches);
+  PatchFile(s, exePath(dataDrive), patches);
 }
 
 }  // namespace travlex

@@ -1,4 +1,4 @@
-#include "config/config_block.h"
+#include "app/config_block.h"
 
 namespace travlex {
 

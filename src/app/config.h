@@ -34,6 +34,16 @@ struct ConfigFields {
   int32_t hotkeyPosition = 0;
 };
 
+// What each of the 14 colour numbers of ColorString (1-based) colours.
+namespace colornum {
+inline constexpr int kBarFore = 1, kBarBack = 2;
+inline constexpr int kHelpFore = 3, kHelpBack = 4, kHelpHiliteFore = 5;
+inline constexpr int kMainFore = 6, kMainBack = 7, kMainHiliteFore = 8;
+inline constexpr int kWindowFore = 9, kWindowBack = 10, kWindowHiliteFore = 11;
+inline constexpr int kWindowInvalidFore = 12;
+inline constexpr int kStatusFore = 13, kStatusBack = 14;
+}  // namespace colornum
+
 // The nine attributes every screen draws with.
 struct ColorRoles {
   uint8_t ColorBar = 0;

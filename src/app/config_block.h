@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "config/config_layout.h"
+#include "app/config_layout.h"
 
 namespace travlex {
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace travlex {
 
@@ -24,6 +25,11 @@ struct TesterData {
   std::array<std::string, kTesterAnswerCount> answers;
 };
 
+// Line k (1-based) of a .DAT file split into lines; empty past its end.
+std::string_view DatLine(const std::vector<std::string_view>& lines, std::size_t k);
+// The submission counter: line 34 of TESTER.DAT, read as a whole number.
+int16_t SubmissionCounterOf(const std::vector<std::string_view>& testerLines);
+
 // Reads DataDrive:\ZEPT\TESTER.DAT into app.tester and app.SubmissionCounter.
 // Lines the file lacks come back empty (a missing counter line reads as 0).
 // A file that does not exist or cannot be opened changes nothing.
@@ -37,6 +43,8 @@ int SaveTesterFile(App& app);
 // nearest whole number (halves to the even one) and held to 16 bits; 0 when
 // the text holds no number.
 int16_t IntegerValue(std::string_view text);
+// The same number before rounding ("  0.5" is 0.5).
+double NumericValue(std::string_view text);
 // The counter as numeric output writes it: " 7 ", "-3 ".
 std::string CounterText(int16_t counter);
 

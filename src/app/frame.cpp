@@ -1,4 +1,4 @@
-#include "core/frame.h"
+#include "app/frame.h"
 
 #include "screen/window.h"
 
@@ -9,8 +9,8 @@ void MainFrame(App& app) {
   SetCursor(app.scr, {.visible = false});
   // A blank frame around rows 2-24, columns 2-79 covers the whole screen.
   WindowArgs args{.frame = 0,
-                  .foreground = app.cfg.colorNumber[6],
-                  .background = app.cfg.colorNumber[7],
+                  .foreground = app.cfg.colorNumber[colornum::kMainFore],
+                  .background = app.cfg.colorNumber[colornum::kMainBack],
                   .titleAttr = 0};
   WINDOW(app.scr, 2, 2, 24, 79, args);
 }

@@ -1,0 +1,13 @@
+// The document screen of the three free texts behind F4, F5 and F7.
+#pragma once
+
+#include <string_view>
+
+#include "app/app.h"
+
+namespace travlex {
+
+// Loads `fileName` (a full DOS name), lets the tester edit it, saves it.
+void DocumentScreen(App& app, std::string_view fileName, std::string_view title);
+
+}  // namespace travlex

@@ -1,0 +1,11 @@
+#include "forms/forms.h"
+
+namespace travlex {
+
+// Placeholders until the forms are built: each leaves the screen as it was.
+void ProgramForm(App&) {}
+void TesterForm(App&) {}
+void DeveloperForm(App&) {}
+void InstructionEditor(App&) {}
+
+}  // namespace travlex
