@@ -98,6 +98,9 @@ class Dos {
     std::string bytes;
   };
   int patchFile(std::string_view name, const std::vector<Patch>& patches);
+  // Replaces a file (or makes a new one) with `bytes` the same way: a new
+  // file beside it, flushed, renamed over it. A failure leaves the old file.
+  int replaceFile(std::string_view name, const std::string& bytes);
 
  private:
   struct Drive {

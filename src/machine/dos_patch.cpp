@@ -43,7 +43,46 @@ struct TempCopy {
   }
 };
 
+// Writes bytes to a new file beside `host`, flushes it and renames it over
+// `host`: readers see the old file or the new one, never a mix.
+int replaceAtomically(const std::string& host, const std::string& bytes, mode_t mode) {
+  TempCopy temp{host + ".$$$"};
+  {
+    HostFile out(::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.fd() < 0) {
+      temp.path.clear();  // not ours to remove
+      return errnoCode();
+    }
+    if (!writeAll(out.fd(), bytes) || ::fchmod(out.fd(), mode & 07777) != 0 ||
+        ::fsync(out.fd()) != 0) {
+      return doserr::kAccessDenied;
+    }
+  }
+  if (::rename(temp.path.c_str(), host.c_str()) != 0) return errnoCode();
+  temp.kept = true;
+  return 0;
+}
+
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
+
+int Dos::replaceFile(std::string_view name, const std::string& bytes) {
+  const Resolved r = resolve(name);
+  if (r.error) return r.error;
+  mode_t mode = newFileMode();
+  if (r.exists) {
+    struct stat st {};
+    if (::stat(r.host.c_str(), &st) != 0) return errnoCode();
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return doserr::kAccessDenied;
+    mode = st.st_mode;
+  }
+  return replaceAtomically(r.host.string(), bytes, mode);
+}
 
 int Dos::patchFile(std::string_view name, const std::vector<Patch>& patches) {
   const Resolved r = resolve(name);
@@ -63,21 +102,7 @@ int Dos::patchFile(std::string_view name, const std::vector<Patch>& patches) {
     if (p.offset + p.bytes.size() > bytes.size()) return -1;  // would change the length
     bytes.replace(p.offset, p.bytes.size(), p.bytes);
   }
-  TempCopy temp{r.host.string() + ".new"};
-  {
-    HostFile out(::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.fd() < 0) {
-      temp.path.clear();  // not ours to remove
-      return errnoCode();
-    }
-    if (!writeAll(out.fd(), bytes) || ::fchmod(out.fd(), st.st_mode & 07777) != 0 ||
-        ::fsync(out.fd()) != 0) {
-      return doserr::kAccessDenied;
-    }
-  }
-  if (::rename(temp.path.c_str(), r.host.c_str()) != 0) return errnoCode();
-  temp.kept = true;
-  return 0;
+  return replaceAtomically(r.host.string(), bytes, st.st_mode);
 }
 
 }  // namespace travlex

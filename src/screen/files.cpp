@@ -168,14 +168,16 @@ std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_vie
   return std::vector<std::string>(views.begin(), views.end());
 }
 
+int ReplaceFile(Screen& s, std::string_view name, const std::string& bytes) {
+  const std::string n = dosName(name);
+  if (n.empty()) return doserr::kPathNotFound;
+  return s.pc.dos.replaceFile(n, bytes);
+}
+
 int WriteTextLines(Screen& s, std::string_view name, const std::vector<std::string>& lines) {
-  FileHandleResult f = FileCreate(s, name);
-  if (f.error) return f.error;
   std::string content;
   for (const std::string& l : lines) content += l + "\r\n";
-  Transfer t = FileWrite(s, f.handle, content);
-  FileClose(s, f.handle);
-  return t.error;
+  return ReplaceFile(s, name, content);
 }
 
 }  // namespace travlex

@@ -146,7 +146,10 @@ std::vector<std::string_view> SplitTextLines(std::string_view bytes);
 // Reads a whole text file as lines (CR LF, LF or CR ends); nullopt when it
 // cannot be opened. The .DAT readers and the report builder share it.
 std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_view name);
-// Writes lines each followed by CR LF; returns 0 or the error code.
+// Replaces a file whole and atomically (a new file, flushed, renamed over the
+// old one): after a failure the old file is untouched. 0 or an error code.
+int ReplaceFile(Screen& s, std::string_view name, const std::string& bytes);
+// Writes lines each followed by CR LF, atomically; returns 0 or the error code.
 int WriteTextLines(Screen& s, std::string_view name, const std::vector<std::string>& lines);
 
 }  // namespace travlex
