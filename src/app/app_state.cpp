@@ -1,5 +1,7 @@
 #include "app/app_state.h"
 
+#include "app/app.h"
+
 
 namespace travlex {
 namespace {
@@ -144,6 +146,23 @@ AppStateLoad ParseAppState(std::string_view bytes) {
   if (!r.ok || !r.in.empty()) return {std::nullopt, "the state record is damaged"};
   if (std::string why = checkValues(state); !why.empty()) return {std::nullopt, "the state record is damaged: " + why};
   return {std::move(state), ""};
+}
+
+int SaveAppState(App& app, std::string_view fileName) {
+  app.state.blinkState = app.scr.blinkState;
+  app.state.edit = app.scr.edit;
+  return ReplaceFile(app.scr, fileName, SerializeAppState(app.state));
+}
+
+std::string LoadAppState(App& app, std::string_view fileName) {
+  const WholeFile file = ReadWholeFile(app.scr, fileName);
+  if (file.error) return "the state record cannot be read";
+  AppStateLoad load = ParseAppState(file.bytes);
+  if (!load.state) return load.error;
+  app.state = std::move(*load.state);
+  app.scr.blinkState = app.state.blinkState;
+  app.scr.edit = app.state.edit;
+  return "";
 }
 
 }  // namespace travlex

@@ -66,4 +66,12 @@ struct AppStateLoad {
 // damaged record is rejected whole, never loaded in part.
 AppStateLoad ParseAppState(std::string_view bytes);
 
+struct App;
+// Writes app.state, with the screen layer's blink state and field editor
+// defaults, to a file, atomically; 0 or a DOS error code.
+int SaveAppState(App& app, std::string_view fileName);
+// Reads a file written by SaveAppState into app.state and the screen layer.
+// On any error app is left as it was and the error says why.
+std::string LoadAppState(App& app, std::string_view fileName);
+
 }  // namespace travlex

@@ -160,6 +160,22 @@ TEST_F(StartUpTest, CompanyLinesAndDeveloperCountFromTheMenuState) {
   EXPECT_EQ(t.attr(20, 30), t.app.colors.ColorWindow);
 }
 
+// F8 is offered exactly when the count's decimal value is above 0.
+TEST_F(StartUpTest, DeveloperCountDecidesWhetherF8IsOffered) {
+  run();
+  const struct {
+    const char* count;
+    bool offered;
+  } cases[] = {{"NoDev", false}, {"     ", false}, {"    0", false}, {"  0.5", true},
+               {"   -1", false}, {"    1", true},  {"   20", true}};
+  for (const auto& c : cases) {
+    t.app.cfg.DevLineCount = c.count;
+    MainMenuScreen(t.app);
+    EXPECT_EQ(t.attr(20, 25), c.offered ? t.app.colors.ColorBar : t.app.colors.ColorWindowInvalid) << c.count;
+    EXPECT_EQ(t.app.developerQuestionsSet(), c.offered) << c.count;
+  }
+}
+
 TEST_F(StartUpTest, SetupSwitchEndsWithoutTouchingTheDataFiles) {
   t.app.commandTail = "\\sethotkey";
   fs::remove(t.zept / "TESTER.DAT");
