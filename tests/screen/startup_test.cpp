@@ -179,8 +179,13 @@ TEST_F(StartUpTest, DeveloperCountDecidesWhetherF8IsOffered) {
 TEST_F(StartUpTest, SetupSwitchEndsWithoutTouchingTheDataFiles) {
   t.app.commandTail = "\\sethotkey";
   fs::remove(t.zept / "TESTER.DAT");
+  t.host.press(keys::kEsc);
   EXPECT_EQ(runToEnd(), 0);
   EXPECT_FALSE(t.exists("TESTER.DAT"));
+  // The setup leaves the screen cleared to White on Black.
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(t.row(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(t.attr(1, 1), 0x07);
+  EXPECT_EQ(t.attr(25, 80), 0x07);
 }
 
 TEST_F(StartUpTest, F9EndsTheNormalModeWithAClearedScreen) {

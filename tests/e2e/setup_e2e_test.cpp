@@ -1,0 +1,68 @@
+// A setup switch on the real TRAVLEX.EXE in a real terminal, and the next start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "e2e/tmux_session.h"
+
+namespace travlex::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+}
+
+// 1-based column of text on a captured row (UTF-8: one column per character), 0 when absent.
+int columnOf(const std::string& row, std::string_view text) {
+  const std::size_t at = row.find(text);
+  if (at == std::string::npos) return 0;
+  int column = 1;
+  for (std::size_t i = 0; i < at; ++i) {
+    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++column;
+  }
+  return column;
+}
+
+TEST(SetupE2E, CompanyLinesSavedBySetCompanyShowOnTheNextMainMenu) {
+  Installation inst;
+  // The data files exist, so the next start goes straight to the menu.
+  writeFile(inst.zept() / "TESTER.DAT", "Pat Tester\r\n0\r\n");
+  writeFile(inst.zept() / "PROGRAM.DAT", "Widget\r\n");
+  const auto size = fs::file_size(inst.zept() / "TRAVLEX.EXE");
+  {
+    TmuxSession t(inst.zept(), "./TRAVLEX.EXE '\\SETCOMPANY'");
+    ASSERT_TRUE(t.waitFor(" Enter new software company name.")) << t.screen();
+    EXPECT_EQ(columnOf(t.row(10), "Software company name :"), 2) << t.screen();
+    const char* lines[] = {"Acme Test Labs", "12 Main Street", "Springfield, IL 62701", "555-0100"};
+    const char* nextPrompt[] = {" Enter new software company street address.",
+                                " Enter new software company city, state, and zip information.",
+                                " Enter new software company phone.", "Is this correct? 'Y'es or 'N'o"};
+    for (int i = 0; i < 4; ++i) {
+      t.send(lines[i], true);
+      t.send("Enter");
+      ASSERT_TRUE(t.waitFor(nextPrompt[i])) << t.screen();
+    }
+    t.send("y", true);
+    ASSERT_TRUE(t.waitFor("Save this entry? 'Y'es or 'N'o")) << t.screen();
+    t.send("y", true);
+    ASSERT_TRUE(t.waitFor("[exit 0]")) << t.screen();
+    EXPECT_EQ(t.screen().find("Software company name"), std::string::npos) << "left cleared: " << t.screen();
+    EXPECT_EQ(t.screen().find("Acme"), std::string::npos) << t.screen();
+  }
+  EXPECT_EQ(fs::file_size(inst.zept() / "TRAVLEX.EXE"), size);
+
+  TmuxSession t(inst.zept(), "./TRAVLEX.EXE");
+  ASSERT_TRUE(t.waitFor("[ Zept Report Main Menu ]")) << t.screen();
+  // Each line centred on the title window: 40 minus half its length.
+  EXPECT_EQ(columnOf(t.row(3), "Acme Test Labs"), 33) << t.screen();
+  EXPECT_EQ(columnOf(t.row(4), "12 Main Street"), 33) << t.screen();
+  EXPECT_EQ(columnOf(t.row(5), "Springfield, IL 62701"), 30) << t.screen();
+  EXPECT_EQ(columnOf(t.row(6), "555-0100"), 36) << t.screen();
+}
+
+}  // namespace
+}  // namespace travlex::e2e
