@@ -10,9 +10,9 @@
 #include "core/report_flow.h"
 #include "editor/documents.h"
 #include "forms/forms.h"
-#include "help/help.h"
+#include "app/help.h"
 #include "resident/cycle.h"
-#include "resident/dos_shell.h"
+#include "app/dos_shell.h"
 #include "screen/field_editor.h"
 
 namespace travlex {

@@ -5,7 +5,5 @@ namespace travlex {
 // Placeholders until the forms are built: each leaves the screen as it was.
 void ProgramForm(App&) {}
 void TesterForm(App&) {}
-void DeveloperForm(App&) {}
-void InstructionEditor(App&) {}
 
 }  // namespace travlex

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "help/help.h"
+#include "app/help.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

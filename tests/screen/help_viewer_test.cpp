@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "help/help.h"
+#include "app/help.h"
 #include "support/test_pc.h"
 
 namespace travlex {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "help/help.h"
+#include "app/help.h"
 
 namespace travlex {
 namespace {

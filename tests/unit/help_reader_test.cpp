@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "help/help.h"
+#include "app/help.h"
 
 namespace travlex {
 namespace {

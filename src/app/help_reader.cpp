@@ -2,7 +2,7 @@
 // nothing but the bytes it is given.
 #include <algorithm>
 
-#include "help/help.h"
+#include "app/help.h"
 #include "screen/helpers.h"
 
 namespace travlex {

@@ -1,4 +1,4 @@
-#include "resident/dos_shell.h"
+#include "app/dos_shell.h"
 
 #include <string>
 

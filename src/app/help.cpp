@@ -1,4 +1,4 @@
-#include "help/help.h"
+#include "app/help.h"
 
 #include <optional>
 
