@@ -2,7 +2,6 @@
 
 #include "app/app.h"
 
-
 namespace travlex {
 namespace {
 
@@ -11,15 +10,6 @@ constexpr uint16_t kVersion = 1;
 constexpr std::size_t kHeaderSize = kMagic.size() + 2 + 4 + 4;
 // Nothing the application keeps comes near this; a larger length is damage.
 constexpr uint32_t kMaxPayload = 1u << 20;
-
-uint32_t Crc32(std::string_view bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : bytes) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
 
 struct Writer {
   std::string out;
@@ -115,6 +105,15 @@ std::string checkValues(const AppState& s) {
 
 }  // namespace
 
+uint32_t AppStateChecksum(std::string_view bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
 bool operator==(const AppState& a, const AppState& b) {
   return SerializeAppState(a) == SerializeAppState(b);
 }
@@ -126,7 +125,7 @@ std::string SerializeAppState(const AppState& state) {
   head.out += kMagic;
   head.u16(kVersion);
   head.u32(static_cast<uint32_t>(payload.out.size()));
-  head.u32(Crc32(payload.out));
+  head.u32(AppStateChecksum(payload.out));
   return head.out + payload.out;
 }
 
@@ -139,7 +138,7 @@ AppStateLoad ParseAppState(std::string_view bytes) {
   const uint32_t crc = head.u32();
   if (version != kVersion) return {std::nullopt, "the state record has another version"};
   if (length > kMaxPayload || head.in.size() != length) return {std::nullopt, "the state record has the wrong length"};
-  if (Crc32(head.in) != crc) return {std::nullopt, "the state record is damaged"};
+  if (AppStateChecksum(head.in) != crc) return {std::nullopt, "the state record is damaged"};
   Reader r{head.in};
   AppState state;
   get(r, state);

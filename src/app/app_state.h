@@ -54,6 +54,9 @@ struct AppState {
 
 bool operator==(const AppState& a, const AppState& b);
 
+// The CRC-32 (IEEE) that guards the record's payload.
+uint32_t AppStateChecksum(std::string_view bytes);
+
 // The record as bytes: a magic, a version, the payload length and its
 // checksum, then the payload.
 std::string SerializeAppState(const AppState& state);

@@ -12,15 +12,6 @@
 
 namespace {
 
-uint32_t Crc32(std::string_view bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : bytes) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
 void PutLe(std::string& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -30,7 +21,7 @@ std::string Wrapped(std::string_view payload) {
   std::string out = good.substr(0, 14);  // the magic
   PutLe(out, 1, 2);
   PutLe(out, static_cast<uint32_t>(payload.size()), 4);
-  PutLe(out, Crc32(payload), 4);
+  PutLe(out, travlex::AppStateChecksum(payload), 4);
   return out + std::string(payload);
 }
 
