@@ -15,7 +15,7 @@
 namespace travlex {
 namespace {
 
-constexpr int kHeadingRow = 7, kQuestionRow = 9, kAnswerRow = 10, kColumn = 2;
+constexpr int kHeadingRow = 7, kInstructionRow = 9, kAnswerRow = 10, kColumn = 2;
 constexpr std::size_t kQuestionWidth = 40;
 constexpr int kShiftTab = -15, kF1 = -59;
 constexpr std::string_view kStatus =
@@ -67,10 +67,12 @@ void showQuestion(App& app, int c, std::string_view devLineCount) {
   WriteAt(s, heading, kHeadingRow, kColumn, app.colors.ColorMainHilite);
   // A shorter heading must not leave the tail of a longer one behind.
   const int after = kColumn + static_cast<int>(heading.size());
-  if (after <= 80) WriteAt(s, std::string(static_cast<std::size_t>(81 - after), ' '), kHeadingRow, after, app.colors.ColorMain);
+  if (after <= 80) {
+    WriteAt(s, std::string(static_cast<std::size_t>(81 - after), ' '), kHeadingRow, after, app.colors.ColorMain);
+  }
   std::string question = app.cfg.InstructionLine[static_cast<std::size_t>(c - 1)].text;
   question.resize(kQuestionWidth, ' ');
-  WriteAt(s, question, kQuestionRow, kColumn, app.colors.ColorMain);
+  WriteAt(s, question, kInstructionRow, kColumn, app.colors.ColorMain);
 }
 
 enum class Leave { No, Yes };

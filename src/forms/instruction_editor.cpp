@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t kWidth = layout::kInstructionWidth;
 constexpr int kListTop = 5, kListBottom = 18, kListLeft = 17;
-constexpr int kQuestionRow = 13;
+constexpr int kAskRow = 13;
 constexpr int kLabelRow = 9, kEditRow = 10, kColumn = 2;
 
 using Lines = std::array<InstructionRow, 20>;
@@ -64,7 +64,7 @@ std::string pickLine(App& app, const Lines& lines) {
 }
 
 std::string ask(App& app, std::string_view question, std::string keys) {
-  return STATMSG(app.scr, question, keys, kQuestionRow, app.colors.ColorWindowHilite, app.colors.ColorWindow);
+  return STATMSG(app.scr, question, keys, kAskRow, app.colors.ColorWindowHilite, app.colors.ColorWindow);
 }
 
 // While a line is free, new or changed text goes to the first line that was

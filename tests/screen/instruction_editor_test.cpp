@@ -58,7 +58,9 @@ struct EditorPc : SetupPc {
     for (const Key& k : script) host.press(k);
     return SetupPc::run(InstructionEditor);
   }
-  std::string line(int n) const { return field(app.cfg.InstructionLine[static_cast<std::size_t>(n - 1)].position, 40); }
+  std::string line(int n) const {
+    return field(app.cfg.InstructionLine[static_cast<std::size_t>(n - 1)].position, 40);
+  }
   std::string count() const { return field(app.cfg.devLineCountPosition, 5); }
 };
 
@@ -166,8 +168,10 @@ TEST(InstructionEditor, NewTextGoesToTheFirstFreeLine) {
        twenty({"", "Beta", "Gamma", "Alpha"}), "    3"},
       {"a deleted line is refilled first", three,
        edit(1) + Keys{keys::kEsc} + edit(3) + typed("?") + Keys{keys::kEnter}, twenty({"Gamma?", "Beta"}), "    2"},
-      {"nothing chosen: E changes nothing", three, Keys{keys::kEsc} + typed("e") + edit(4) + typed("D") +
-       Keys{keys::kEnter}, twenty({"Alpha", "Beta", "Gamma", "D"}), "    4"},
+      {"nothing chosen: E changes nothing", three, Keys{keys::kEsc} + typed("e"), twenty(three), "    3"},
+      {"nothing chosen, then a line edited", three,
+       Keys{keys::kEsc} + typed("e") + edit(4) + typed("D") + Keys{keys::kEnter},
+       twenty({"Alpha", "Beta", "Gamma", "D"}), "    4"},
       {"any other key ends the edit too", three, edit(3) + typed("x") + Keys{keys::kUp},
        twenty({"Alpha", "Beta", "", "Gammax"}), "    3"},
       {"all lines blank leave the count as it was", {}, {}, twenty({}), "NoDev"},
@@ -175,7 +179,9 @@ TEST(InstructionEditor, NewTextGoesToTheFirstFreeLine) {
   for (const Case& c : cases) {
     EditorPc t(c.before);
     ASSERT_TRUE(t.run(c.keys + kQuitSaving)) << c.what;
-    for (int n = 1; n <= 20; ++n) EXPECT_EQ(t.line(n), padded(c.after[static_cast<std::size_t>(n - 1)])) << c.what << ", line " << n;
+    for (int n = 1; n <= 20; ++n) {
+      EXPECT_EQ(t.line(n), padded(c.after[static_cast<std::size_t>(n - 1)])) << c.what << ", line " << n;
+    }
     EXPECT_EQ(t.count(), c.count) << c.what;
     EXPECT_TRUE(t.clearedWhiteOnBlack()) << c.what;
   }
