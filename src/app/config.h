@@ -75,7 +75,8 @@ ColorRoles InitColors(ConfigFields& cfg);
 long DecimalValue(std::string_view text);
 // Writes one field of DataDrive:\ZEPT\TRAVLEX.EXE in place; 0 or an error code.
 int WriteConfigField(Screen& s, char dataDrive, int32_t position, std::string_view text);
-// Writes the 20 instruction lines and, when any is set, DevLineCount.
-void WriteInstructionLines(Screen& s, char dataDrive, ConfigFields& cfg);
+// Writes the 20 instruction lines and, when any is set, DevLineCount, all or
+// nothing; 0 or an error code.
+int WriteInstructionLines(Screen& s, char dataDrive, ConfigFields& cfg);
 
 }  // namespace travlex
