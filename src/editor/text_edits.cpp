@@ -105,6 +105,8 @@ bool wrapTyped(Editor& e, int n, int k, const std::string& text) {
   // The character went down with the carried part (or was a blank dropped from its front).
   const std::size_t onNext = column - cut->kept;
   const std::size_t at = onNext > cut->blanksDropped ? onNext - cut->blanksDropped : 0;
+  // The new line is shown from its start, not scrolled as the full line was.
+  e.firstCol = 1;
   MoveTo(e, n + 1, static_cast<int>(at) + 1);
   reflow(e, n + 1);
   return true;

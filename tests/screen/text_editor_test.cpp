@@ -229,6 +229,15 @@ TEST(TextEditor, BorderShowsPositionInsertStateAndWrap) {
   EXPECT_EQ(GetCursorPlace(e.m.s).column, 26);
 }
 
+TEST(TextEditor, AWrappedWordIsShownFromTheStartOfItsLine) {
+  Editing e({}, true);
+  e.press({Repeat("x", 55) + " abcdefgh"});
+  EXPECT_THROW(e.run(), ScriptExhausted);
+  EXPECT_EQ(e.row(8).substr(9, 60), Repeat("x", 55) + std::string(5, ' '));
+  EXPECT_EQ(e.row(9).substr(9, 60), "abcdefgh" + std::string(52, ' '));
+  EXPECT_EQ(GetCursorPlace(e.m.s).column, 18);
+}
+
 TEST(TextEditor, CtrlOWTogglesWrapOnTheBorderAndForTheCaller) {
   Editing e({}, false);
   e.press({keys::Ctrl('O'), "W"});
