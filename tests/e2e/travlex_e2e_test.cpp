@@ -137,5 +137,18 @@ TEST_F(E2E, F4TextTypedWrapsAndIsSavedOnEsc) {
             "The program stops when I save a file with a long name and\r\nthen press F3 twice.\r\n");
 }
 
+TEST_F(E2E, F5CtrlKDEndsTheTextAndSavesIt) {
+  TmuxSession t(inst.zept(), "./TRAVLEX.EXE");
+  ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
+  t.send("F5");
+  ASSERT_TRUE(t.waitFor("Corrective Action Information Report")) << t.screen();
+  t.send("Fixed by a reboot.", true);
+  ASSERT_TRUE(t.waitFor("[1,19]")) << t.screen();
+  t.send("C-k");
+  t.send("d", true);
+  ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
+  EXPECT_EQ(readFile(inst.zept() / "CORRECT.TMP"), "Fixed by a reboot.\r\n");
+}
+
 }  // namespace
 }  // namespace travlex::e2e

@@ -93,6 +93,19 @@ TEST(DocumentScreen, TypedParagraphIsSavedAndTheMenuComesBack) {
   EXPECT_EQ(t.app.state.lineCount, 2);
 }
 
+TEST(DocumentScreen, EscAndCtrlKDBothSave) {
+  const std::vector<std::vector<Key>> endings = {{keys::kEsc},
+                                                 {keys::Ctrl('K'), keys::Char('d')},
+                                                 {keys::Ctrl('K'), keys::Ctrl('D')}};
+  for (const auto& ending : endings) {
+    DocumentPc t;
+    t.keys("done");
+    for (Key k : ending) t.host.press(k);
+    t.open("C:\\ZEPT\\APPLIC.TMP", "Application Recommendation Report");
+    EXPECT_EQ(t.readFile("APPLIC.TMP"), "done\r\n");
+  }
+}
+
 TEST(DocumentScreen, ViewingRewritesTheFileTrimmedAndWrapped) {
   DocumentPc t;
   t.writeFile("PROBLEM.TMP", "short   \r\n" + std::string(70, 'x') + "\r\n");
