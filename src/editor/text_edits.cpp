@@ -207,7 +207,9 @@ void RubOut(Editor& e) {
   const bool changes = e.count > 0 && n <= e.count;
   if (e.cursorCol > e.w.left) {
     --e.cursorCol;
-    if (changes) StoreLine(e, n, insert ? withoutChar(Record(e, n), e.column()) : rubbedOut(Record(e, n), e.column()));
+    if (!changes) return;
+    const std::string record = Record(e, n);
+    StoreLine(e, n, insert ? withoutChar(record, e.column()) : rubbedOut(record, e.column()));
     return;
   }
   if (e.firstCol > 1) {
