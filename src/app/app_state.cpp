@@ -6,7 +6,7 @@ namespace travlex {
 namespace {
 
 constexpr std::string_view kMagic = "TRAVLEX STATE\x1A";
-constexpr uint16_t kVersion = 1;
+constexpr uint16_t kVersion = 2;
 constexpr std::size_t kHeaderSize = kMagic.size() + 2 + 4 + 4;
 // Nothing the application keeps comes near this; a larger length is damage.
 constexpr uint32_t kMaxPayload = 1u << 20;
@@ -62,7 +62,7 @@ void put(Writer& w, const AppState& s) {
   w.i32(e.startPosition), w.flag(e.leaveWhenFull), w.flag(e.upperCase), w.flag(e.tabLeaves);
   w.flag(s.testerFileFound), w.flag(s.programFileFound);
   w.bytes(std::string_view(reinterpret_cast<const char*>(s.lineStore.data()), s.lineStore.size()));
-  w.i32(s.lineCount);
+  w.i32(s.lineCount), w.bytes(s.unsavedText);
   for (const std::string& a : s.tester.answers) w.bytes(a);
   w.u32(static_cast<uint32_t>(s.programAnswers.size()));
   for (const std::string& a : s.programAnswers) w.bytes(a);
@@ -83,7 +83,7 @@ void get(Reader& r, AppState& s) {
   s.testerFileFound = r.flag(), s.programFileFound = r.flag();
   const std::string store = r.bytes();
   s.lineStore.assign(store.begin(), store.end());
-  s.lineCount = r.i32();
+  s.lineCount = r.i32(), s.unsavedText = r.bytes();
   for (std::string& a : s.tester.answers) a = r.bytes();
   const uint32_t programCount = r.u32();
   s.programAnswers.clear();

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "screen/key_map.h"
+
 namespace travlex {
 
 void SetEditDefaults(Screen& s, std::string_view fill, bool extendedKeysLeave, bool beepOnInvalid,
@@ -27,62 +29,39 @@ void SetFieldKeys(Screen& s, bool upperCase, bool tabLeaves) {
 
 namespace {
 
-constexpr uint8_t kCtrlQ = 17;
-
 enum class Action {
   Type, Backspace, Delete, InsPressed, ToggleInsert, Left, Right, Home, End,
-  WordLeft, WordRight, ClearToEnd, Enter, Esc, Tab, Extended, Invalid
+  WordLeft, WordRight, ClearToEnd, Enter, Esc, Tab, Extended, Invalid, QuickPrefix
 };
 
-struct KeyAction {
-  uint8_t code;  // ASCII code, or scan code for the extended keys
+// What the field editor does with each command of the key map.
+struct CommandAction {
+  KeyCommand command;
   Action action;
+  uint8_t scan = 0;  // Action::Extended: the cursor key the command stands for
 };
-
-constexpr std::array<KeyAction, 11> kControlKeys{{
-    {1, Action::WordLeft},    // Ctrl-A
-    {4, Action::Right},       // Ctrl-D
-    {6, Action::WordRight},   // Ctrl-F
-    {7, Action::Delete},      // Ctrl-G
-    {8, Action::Backspace},
-    {9, Action::Tab},
-    {13, Action::Enter},
-    {19, Action::Left},          // Ctrl-S
-    {22, Action::ToggleInsert},  // Ctrl-V
-    {27, Action::Esc},
-    {127, Action::Backspace},  // Ctrl-Backspace
-}};
-
-// The second key of a Ctrl-Q pair.
-constexpr std::array<KeyAction, 3> kQuickKeys{{
-    {19, Action::Home},        // Ctrl-Q Ctrl-S
-    {4, Action::End},          // Ctrl-Q Ctrl-D
-    {25, Action::ClearToEnd},  // Ctrl-Q Ctrl-Y
-}};
-
-constexpr std::array<KeyAction, 9> kExtendedKeys{{
-    {83, Action::Delete},
-    {82, Action::InsPressed},
-    {75, Action::Left},
-    {77, Action::Right},
-    {71, Action::Home},
-    {79, Action::End},
-    {115, Action::WordLeft},    // Ctrl-Left
-    {116, Action::WordRight},   // Ctrl-Right
-    {117, Action::ClearToEnd},  // Ctrl-End
-}};
-
-// WordStar keys that stand for cursor keys the editor does not use itself.
-struct KeyAlias {
-  uint8_t ascii;
-  uint8_t scan;
-};
-constexpr std::array<KeyAlias, 4> kLeavingAliases{{
-    {5, 72},   // Ctrl-E: Up
-    {24, 80},  // Ctrl-X: Down
-    {18, 73},  // Ctrl-R: PgUp
-    {3, 81},   // Ctrl-C: PgDn
-}};
+constexpr auto kActions = std::to_array<CommandAction>({
+    {KeyCommand::Backspace, Action::Backspace},
+    {KeyCommand::Delete, Action::Delete},
+    {KeyCommand::InsertKey, Action::InsPressed},
+    {KeyCommand::ToggleInsert, Action::ToggleInsert},
+    {KeyCommand::Left, Action::Left},
+    {KeyCommand::Right, Action::Right},
+    {KeyCommand::Home, Action::Home},
+    {KeyCommand::End, Action::End},
+    {KeyCommand::WordLeft, Action::WordLeft},
+    {KeyCommand::WordRight, Action::WordRight},
+    {KeyCommand::ClearToEnd, Action::ClearToEnd},
+    {KeyCommand::Enter, Action::Enter},
+    {KeyCommand::Esc, Action::Esc},
+    {KeyCommand::Tab, Action::Tab},
+    {KeyCommand::PrefixQ, Action::QuickPrefix},
+    // Cursor keys the field does not use leave it, Ctrl-E and the like as well.
+    {KeyCommand::Up, Action::Extended, 72},
+    {KeyCommand::Down, Action::Extended, 80},
+    {KeyCommand::PageUp, Action::Extended, 73},
+    {KeyCommand::PageDown, Action::Extended, 81},
+});
 
 constexpr uint8_t kShiftTabScan = 15;
 
@@ -91,29 +70,24 @@ struct Command {
   uint8_t scan = 0;  // for Action::Extended
 };
 
-template <std::size_t N>
-std::optional<Action> lookUp(const std::array<KeyAction, N>& table, uint8_t code) {
-  for (const KeyAction& k : table) {
-    if (k.code == code) return k.action;
+std::optional<Command> actionFor(KeyCommand command) {
+  for (const CommandAction& a : kActions) {
+    if (a.command == command) return Command{a.action, a.scan};
   }
   return std::nullopt;
 }
 
 bool isPrintable(uint8_t c) { return (c >= 32 && c <= 126) || c >= 128; }
 
+// After Ctrl-Q a key the prefix does not know is taken as a first key.
 Command commandFor(const KeyRead& k, bool quick) {
+  constexpr KeyUser kUser = KeyUser::FieldEditor;
   if (quick && k.ascii != 0) {
-    if (auto a = lookUp(kQuickKeys, k.ascii)) return {*a};
+    if (auto c = actionFor(LookUpKey(kUser, KeyPrefix::CtrlQ, k))) return *c;
   }
-  if (k.ascii == 0) {
-    if (auto a = lookUp(kExtendedKeys, k.scan)) return {*a};
-    return {Action::Extended, k.scan};
-  }
-  if (isPrintable(k.ascii)) return {Action::Type};
-  if (auto a = lookUp(kControlKeys, k.ascii)) return {*a};
-  for (const KeyAlias& alias : kLeavingAliases) {
-    if (alias.ascii == k.ascii) return {Action::Extended, alias.scan};
-  }
+  if (k.ascii != 0 && isPrintable(k.ascii)) return {Action::Type};
+  if (auto c = actionFor(LookUpKey(kUser, KeyPrefix::None, k))) return *c;
+  if (k.ascii == 0) return {Action::Extended, k.scan};
   return {Action::Invalid};
 }
 
@@ -358,6 +332,7 @@ std::optional<int> perform(Field& f, const Command& c, uint8_t ascii) {
       break;
     case Action::Extended: return leaveByExtendedKey(f, c.scan);
     case Action::Invalid: beepInvalid(f); break;
+    case Action::QuickPrefix: break;
   }
   return std::nullopt;
 }
@@ -390,12 +365,9 @@ int run(Field& f) {
     if (f.s.edit.upperCase && k.ascii >= 'a' && k.ascii <= 'z') {
       k.ascii = static_cast<uint8_t>(k.ascii - 32);
     }
-    if (k.ascii == kCtrlQ) {
-      quick = true;
-      continue;
-    }
     const Command c = commandFor(k, quick);
-    quick = false;
+    quick = c.action == Action::QuickPrefix;
+    if (quick) continue;
     const std::optional<int> code = perform(f, c, k.ascii);
     draw(f);
     placeCursor(f);

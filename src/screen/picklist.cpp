@@ -2,6 +2,7 @@
 #include <array>
 #include <optional>
 
+#include "screen/key_map.h"
 #include "screen/window.h"
 
 namespace travlex {
@@ -14,33 +15,25 @@ constexpr char kArrowDown = 25;
 
 enum class Move { Up, Down, PageUp, PageDown, First, Last, Choose, Cancel };
 
-// A key by its ASCII code (control keys), by scan code with ASCII 0 (extended
-// keys), or by scan code whatever its ASCII code (kAnyAscii: Home and End, so
-// that keypad 7 and 1 count as well).
-constexpr int kAnyAscii = -1;
-struct KeyMove {
-  int ascii;
-  uint8_t scan;
+struct CommandMove {
+  KeyCommand command;
   Move move;
 };
-constexpr std::array<KeyMove, 12> kMoves{{
-    {0, 72, Move::Up},        {5, 0, Move::Up},         // Up, Ctrl-E
-    {0, 80, Move::Down},      {24, 0, Move::Down},      // Down, Ctrl-X
-    {0, 73, Move::PageUp},    {18, 0, Move::PageUp},    // PgUp, Ctrl-R
-    {0, 81, Move::PageDown},  {3, 0, Move::PageDown},   // PgDn, Ctrl-C
-    {kAnyAscii, 71, Move::First}, {kAnyAscii, 79, Move::Last},
-    {13, 0, Move::Choose},    {27, 0, Move::Cancel},    // Enter, Esc
-}};
-
-bool matches(const KeyMove& m, const KeyRead& k) {
-  if (m.ascii == kAnyAscii) return k.scan == m.scan;
-  if (m.ascii == 0) return k.ascii == 0 && k.scan == m.scan;
-  return k.ascii == m.ascii;
-}
+constexpr auto kMoves = std::to_array<CommandMove>({
+    {KeyCommand::Up, Move::Up},
+    {KeyCommand::Down, Move::Down},
+    {KeyCommand::PageUp, Move::PageUp},
+    {KeyCommand::PageDown, Move::PageDown},
+    {KeyCommand::Home, Move::First},
+    {KeyCommand::End, Move::Last},
+    {KeyCommand::Enter, Move::Choose},
+    {KeyCommand::Esc, Move::Cancel},
+});
 
 std::optional<Move> moveFor(const KeyRead& k) {
-  for (const KeyMove& m : kMoves) {
-    if (matches(m, k)) return m.move;
+  const KeyCommand command = LookUpKey(KeyUser::PickList, KeyPrefix::None, k);
+  for (const CommandMove& m : kMoves) {
+    if (m.command == command) return m.move;
   }
   return std::nullopt;
 }

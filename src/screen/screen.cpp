@@ -127,6 +127,12 @@ void SetCursor(Screen& s, const CursorSetting& c) {
   pc.setByte(bda::kCursorShape, end);
 }
 
+CursorPlace GetCursorPlace(const Screen& s) {
+  return {s.pc.cursorRow() + 1, s.pc.cursorColumn() + 1};
+}
+
+int VideoMode(const Screen& s) { return s.pc.byteAt(bda::kVideoMode); }
+
 // Cells outside video memory read as 0, as an empty bus would.
 uint8_t CharAt(const Screen& s, int row, int column, int page) {
   const std::size_t off = cellOffset(s, row, column, page);
@@ -165,6 +171,8 @@ KeyRead ReadKey(Screen& s, bool) {
     s.pc.idle(std::nullopt);
   }
 }
+
+KeyRead ReadKeyThreeButton(Screen& s, bool mouse) { return ReadKey(s, mouse); }
 
 KeyRead PollKey(Screen& s, bool) {
   // Keys reach the BIOS buffer only through the host, so a poll must let it in.

@@ -51,6 +51,13 @@ struct CursorSetting {
   std::optional<int> firstLine, lastLine;
 };
 void SetCursor(Screen& s, const CursorSetting& c);
+struct CursorPlace {
+  int row = 1, column = 1;
+};
+// Where the hardware cursor of the visible page stands, 1-based.
+CursorPlace GetCursorPlace(const Screen& s);
+// The BIOS video mode: 7 on a monochrome adapter, 3 on a colour one.
+int VideoMode(const Screen& s);
 // Reads one cell of a page (tests and save logic).
 uint8_t CharAt(const Screen& s, int row, int column, int page = 0);
 uint8_t AttrAt(const Screen& s, int row, int column, int page = 0);
@@ -66,6 +73,9 @@ struct KeyRead {
 };
 KeyRead ReadKey(Screen& s, bool mouse = false);
 KeyRead PollKey(Screen& s, bool mouse = false);
+// The form the text editor reads with, which also reports the middle button.
+// The machine has no mouse driver, so every press count comes back 0.
+KeyRead ReadKeyThreeButton(Screen& s, bool mouse = false);
 struct LockKeys {
   bool insert = false, caps = false, num = false, scroll = false;
 };

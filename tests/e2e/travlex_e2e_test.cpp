@@ -120,5 +120,35 @@ TEST_F(E2E, F10ArchivesThePreviousReportAndWritesTheNextNumber) {
   EXPECT_NE(stored.find("\r\n 6 \r\n"), std::string::npos) << stored;
 }
 
+TEST_F(E2E, F4TextTypedWrapsAndIsSavedOnEsc) {
+  TmuxSession t(inst.zept(), "./TRAVLEX.EXE");
+  ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
+  t.send("F4");
+  ASSERT_TRUE(t.waitFor("Problem Information Report")) << t.screen();
+  ASSERT_TRUE(t.waitFor("[1,1]")) << t.screen();
+  t.send("The program stops when I save a file with a long name and then press F3 twice.", true);
+  ASSERT_TRUE(t.waitFor("[2,21]")) << t.screen();
+  EXPECT_NE(t.row(8).find("The program stops when I save a file with a long name and "), std::string::npos)
+      << t.screen();
+  EXPECT_NE(t.row(9).find("then press F3 twice."), std::string::npos) << t.screen();
+  t.send("Escape");
+  ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
+  EXPECT_EQ(readFile(inst.zept() / "PROBLEM.TMP"),
+            "The program stops when I save a file with a long name and\r\nthen press F3 twice.\r\n");
+}
+
+TEST_F(E2E, F5CtrlKDEndsTheTextAndSavesIt) {
+  TmuxSession t(inst.zept(), "./TRAVLEX.EXE");
+  ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
+  t.send("F5");
+  ASSERT_TRUE(t.waitFor("Corrective Action Information Report")) << t.screen();
+  t.send("Fixed by a reboot.", true);
+  ASSERT_TRUE(t.waitFor("[1,19]")) << t.screen();
+  t.send("C-k");
+  t.send("d", true);
+  ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
+  EXPECT_EQ(readFile(inst.zept() / "CORRECT.TMP"), "Fixed by a reboot.\r\n");
+}
+
 }  // namespace
 }  // namespace travlex::e2e

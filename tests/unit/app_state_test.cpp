@@ -31,6 +31,7 @@ AppState fullState() {
   s.testerFileFound = true;
   for (std::size_t i = 0; i < s.lineStore.size(); ++i) s.lineStore[i] = static_cast<uint8_t>(i * 7);
   s.lineCount = 19;
+  s.unsavedText = "C:\\ZEPT\\CORRECT.TMP";
   for (std::size_t k = 0; k < s.tester.answers.size(); ++k) s.tester.answers[k] = "answer " + std::to_string(k);
   s.programAnswers = {"WIDGET", "", std::string("nul\0inside", 10)};
   s.devAnswers[19] = "last";
@@ -47,6 +48,7 @@ TEST(AppStateRecord, EveryFieldSurvivesTheRoundTrip) {
   EXPECT_EQ(load.state->popUp.videoMode, 7);
   EXPECT_EQ(load.state->programAnswers[2], std::string("nul\0inside", 10));
   EXPECT_EQ(load.state->lineStore, before.lineStore);
+  EXPECT_EQ(load.state->unsavedText, "C:\\ZEPT\\CORRECT.TMP");
   EXPECT_FALSE(*load.state == AppState{});
 }
 
@@ -55,7 +57,7 @@ TEST(AppStateRecord, DamagedRecordsAreRejectedWhole) {
   std::string flipped = good;
   flipped[good.size() / 2] ^= 0x01;
   std::string newer = good;
-  newer[14] = 2;  // the version just after the magic
+  newer[14] = 3;  // the version just after the magic
   std::string longer = good + "x";
   std::string foreign = good;
   foreign[0] = 'X';
