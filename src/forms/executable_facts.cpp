@@ -46,11 +46,13 @@ int64_t FileLength(Screen& s, std::string_view name) {
 
 ExecutableFacts ExamineExecutable(Screen& s, std::string_view path) {
   ExecutableFacts facts;
-  facts.exists = !path.empty() && FileExists(s, path);
+  if (path.empty() || !FileExists(s, path)) return facts;
+  // A directory opens but cannot be read: it names no executable.
+  const int64_t length = FileLength(s, path);
+  facts.exists = length >= 0;
   if (!facts.exists) return facts;
   // Every digit is kept: a size is never cut to fit.
-  const int64_t length = FileLength(s, path);
-  facts.size = std::to_string(length < 0 ? 0 : length);
+  facts.size = std::to_string(length);
   if (facts.size.size() < 8) facts.size.resize(8, ' ');
   const std::size_t slash = path.rfind('\\');
   if (slash == std::string_view::npos) return facts;

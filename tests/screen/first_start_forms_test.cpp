@@ -49,7 +49,9 @@ TEST(FirstStart, MissingDataFilesOpenTheTesterFormThenTheProgramForm) {
     const int program = firstFrameWith(frames, "Program Information Report", 20);
     EXPECT_EQ(tester >= 0, !c.tester) << c.tester << c.program;
     EXPECT_EQ(program >= 0, !c.program) << c.tester << c.program;
-    if (!c.tester && !c.program) EXPECT_LT(tester, program);
+    if (!c.tester && !c.program) {
+      EXPECT_LT(tester, program);
+    }
     EXPECT_NE(ScreenDump(t.pc).find("Zept Report Main Menu"), std::string::npos) << "then the menu";
     if (!c.tester) {
       const std::string dat = t.readFile("TESTER.DAT");

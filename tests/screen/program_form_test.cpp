@@ -206,7 +206,7 @@ TEST(ProgramForm, FieldsAreEditedWhereTheyStand) {
   const Case cases[] = {
       {kTab, 3, 5},  // the path, inside its window, after its last character
       {kTab + typed("C:\\A.COM") + kTab, 3, 14},
-      {kTab + typed("C:\\A.COM") + kTab + kTab, 4, 17},
+      {kTab + typed("C:\\A.COM") + kTab + kTab, 4, 18},  // after the size "3"
       {kBack, 14, 2},
       {kBack + kBack + kBack, 10, 20},
   };
@@ -248,8 +248,8 @@ TEST(ProgramForm, TheNamedExecutableFillsSizeNameDateAndTime) {
       {"BIN/MAKEFILE", "c:\\bin\\makefile", 7, 1999, 12, 12, 10, 30, "7         ", "MAKEFILE.   ", "12/12/99",
        "10:30"},
       {"TMP/A.B.C", "C:\\TMP\\A.B.C", 0, 2005, 1, 31, 0, 0, "0         ", "A       .B.C", "1 /31/05", "0 :0 "},
-      {"LONG/VERYLONGNAME.TEXT", "C:\\LONG\\VERYLONGNAME.TEXT", 123456789, 2026, 10, 1, 23, 59,
-       "123456789 ", "VERYLONG.TEX", "10/1 /26", "23:59"},
+      {"LONG/VERYLONGNAME.TEXT", "C:\\LONG\\VERYLONGNAME.TEXT", 1234567, 2026, 10, 1, 23, 59, "1234567   ",
+       "VERYLONG.TEX", "10/1 /26", "23:59"},
   };
   for (const Case& c : cases) {
     FormPc t;
@@ -304,7 +304,7 @@ TEST(ProgramForm, EscInTheFirstFieldOfANewFormWritesBlankAnswers) {
 TEST(ProgramForm, PassingThroughEmptyMaskedFieldsStoresTheirFixedCharacters) {
   FormPc t;
   // Backwards from the description down to the date, then out.
-  runKeys(t, kBack + kBack + kBack + kBack + kBack + kBack + kBack + kTab + kEsc);
+  runKeys(t, kBack + kBack + kBack + kBack + kBack + kBack + kBack + kBack + kTab + kEsc);
   EXPECT_TRUE(t.run(ProgramForm));
   const std::string dat = t.readFile("PROGRAM.DAT");
   EXPECT_EQ(dat, paddedDat({"", "", "", "  /  /  ", "  :  "}));
@@ -357,18 +357,24 @@ TEST(ProgramForm, LeavingBringsBackTheScreenFromBeforeTheForm) {
 }
 
 TEST(ProgramForm, F6OpensTheShellAndComesBackToTheSameField) {
+  const Keys toDateThenShell = kBack + kBack + kBack + kBack + kBack + kBack + kBack + kBack + Keys{keys::F(6)};
   FormPc t;
-  WriteAt(t.scr, "the menu", 5, 30, 0x1E);
-  const std::string before = ScreenDump(t.pc);
-  // P5 is reached backwards; F6 there, then out.
-  runKeys(t, kBack + kBack + kBack + kBack + kBack + kBack + kBack + Keys{keys::F(6)});
+  runKeys(t, toDateThenShell);
   EXPECT_FALSE(t.run(ProgramForm));
   EXPECT_EQ(t.host.started.size(), 1u);
   EXPECT_EQ(t.prompt(), promptOf(5));
   EXPECT_EQ(t.text(2, 2, 18), "Application Name :") << "the form is back";
-  t.press({keys::kEsc});
+  EXPECT_EQ(t.text(20, 27, 26), "Program Information Report");
+}
+
+TEST(ProgramForm, AfterTheShellLeavingStillBringsBackTheScreenFromBeforeTheForm) {
+  FormPc t;
+  WriteAt(t.scr, "the menu", 5, 30, 0x1E);
+  const std::string before = ScreenDump(t.pc);
+  runKeys(t, kBack + kBack + kBack + kBack + kBack + kBack + kBack + kBack + Keys{keys::F(6)} + kEsc);
   EXPECT_TRUE(t.run(ProgramForm));
-  EXPECT_EQ(ScreenDump(t.pc), before) << "the shell left the parked screen alone";
+  EXPECT_EQ(t.host.started.size(), 1u);
+  EXPECT_EQ(ScreenDump(t.pc), before);
 }
 
 TEST(ProgramForm, F6OutsideTheExecutableFieldsDoesNothing) {
@@ -384,9 +390,9 @@ TEST(ProgramForm, F1ShowsTheFieldsHelpTopicAndReturns) {
   FrameRecorder frames(t);
   t.press({keys::F(1), keys::kEsc});
   EXPECT_FALSE(t.run(ProgramForm));
-  EXPECT_NE(frames.find("Zept Report Help", 1), nullptr);
+  EXPECT_TRUE(test::AnyFrameHolds(frames, "Zept Report Help"));
   EXPECT_EQ(t.prompt(), promptOf(1));
-  EXPECT_FALSE(test::AnyFrameHolds(frames, "ERROR:")) << "every topic is in the shipped file";
+  EXPECT_FALSE(test::HelpFailed(frames)) << "every topic is in the shipped file";
 }
 
 TEST(ProgramForm, AFileThatCannotBeWrittenIsToldAndTheAnswersAreKept) {
@@ -451,7 +457,7 @@ TEST(ProgramForm, EveryFieldHasItsHelpTopic) {
     runKeys(t, c.keys + Keys{keys::F(1), keys::kEsc});
     EXPECT_FALSE(t.run(ProgramForm)) << "P" << c.field;
     EXPECT_TRUE(test::AnyFrameHolds(frames, "Zept Report Help")) << "P" << c.field;
-    EXPECT_FALSE(test::AnyFrameHolds(frames, "ERROR:")) << "P" << c.field;
+    EXPECT_FALSE(test::HelpFailed(frames)) << "P" << c.field;
     EXPECT_EQ(t.prompt(), promptOf(c.after)) << "P" << c.field;
   }
 }

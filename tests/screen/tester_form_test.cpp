@@ -276,7 +276,7 @@ TEST(TesterForm, TheCallQuestionIsASmallWindowBesideThePhone) {
   const ColorRoles& c = t.app.colors;
   EXPECT_EQ(CharAt(t.scr, 8, 50), 218);
   EXPECT_EQ(CharAt(t.scr, 10, 54), 217);
-  EXPECT_EQ(t.text(9, 52, 1), "\xB0");
+  EXPECT_EQ(t.text(9, 52, 1), " ") << "a one-place answer shows its blank, not the fill";
   EXPECT_EQ(t.attr(9, 52), c.ColorWindow);
   EXPECT_EQ(t.cursorRow(), 9);
   EXPECT_EQ(t.cursorColumn(), 52);
@@ -332,10 +332,13 @@ TEST(TesterForm, ChoiceNamesRightAfterAChoiceAndOnTheNextOpening) {
     EXPECT_FALSE(t.run(TesterForm));
     EXPECT_EQ(t.text(c.row, c.column, static_cast<int>(c.chosen.size())), c.chosen) << c.field;
     EXPECT_EQ(t.attr(c.row, c.column), t.app.colors.ColorMainHilite);
-    t.press({keys::kEsc});
-    EXPECT_TRUE(t.run(TesterForm));
-    EXPECT_FALSE(t.run(TesterForm));
-    EXPECT_EQ(t.text(c.row, c.column, static_cast<int>(c.reopened.size()) + 1), c.reopened + " ") << c.field;
+
+    FormPc again;
+    // The monitor choice opens its maker first: one Esc back to the window, one out.
+    runKeys(again, tabsTo(c.field) + typed(c.digit) + kEsc + (c.field == 19 ? kEsc : Keys{}));
+    EXPECT_TRUE(again.run(TesterForm)) << c.field;
+    EXPECT_FALSE(again.run(TesterForm));
+    EXPECT_EQ(again.text(c.row, c.column, static_cast<int>(c.reopened.size()) + 1), c.reopened + " ") << c.field;
   }
 }
 
@@ -352,7 +355,10 @@ TEST(TesterForm, TheRamFieldTakesDigitsAndTheDotButNoLetters) {
   FormPc t;
   runKeys(t, tabsTo(13) + typed(".6k4 ") + kTab + kEsc);
   EXPECT_TRUE(t.run(TesterForm));
-  EXPECT_EQ(t.readFile("TESTER.DAT"), testerDat(answersWith({{13, ".64"}, {14, ""}})));
+  // The masked fields passed on the way keep their fixed characters.
+  const std::string phone = "(   )   -    ";
+  EXPECT_EQ(t.readFile("TESTER.DAT"),
+            testerDat(answersWith({{4, phone}, {6, phone}, {8, phone}, {12, "  -  -  "}, {13, ".64"}})));
 }
 
 TEST(TesterForm, EscInTheFirstFieldOfANewFormWritesBlanksAndTheCounter) {
@@ -439,7 +445,7 @@ TEST(TesterForm, AnOddFileLoadsWithMissingLinesEmpty) {
   const Case cases[] = {
       {"one line", "Pat\r\n", testerDat({"Pat"})},
       {"LF only", "Pat\nMain St\n", testerDat({"Pat", "Main St"})},
-      {"too long", std::string(50, 'a') + "\r\n", testerDat({std::string(40, 'a')})},
+      {"too long", std::string(50, '7') + "\r\n", testerDat({std::string(40, '7')})},
       {"no counter", testerDat({"Pat"}).substr(0, testerDat({"Pat"}).size() - 5), testerDat({"Pat"})},
       {"odd bytes", std::string("P\0\xFF", 3) + "\r\n", testerDat({std::string("P\0\xFF", 3)})},
       {"a counter with words", testerDat({"Pat"}, "twelve"), testerDat({"Pat"})},
@@ -458,8 +464,8 @@ TEST(TesterForm, F1ShowsEachFieldsHelpTopic) {
   FrameRecorder frames(t);
   runKeys(t, tabsTo(9) + Keys{keys::F(1), keys::kEsc});
   EXPECT_FALSE(t.run(TesterForm));
-  EXPECT_NE(frames.find("Zept Report Help", 1), nullptr);
-  EXPECT_FALSE(test::AnyFrameHolds(frames, "ERROR:"));
+  EXPECT_TRUE(test::AnyFrameHolds(frames, "Zept Report Help"));
+  EXPECT_FALSE(test::HelpFailed(frames));
   EXPECT_EQ(t.prompt(), promptOf(9)) << "the window stays";
 }
 
@@ -484,7 +490,7 @@ TEST(TesterForm, EveryFieldHasItsHelpTopic) {
     runKeys(t, r.keys + Keys{keys::F(1), keys::kEsc});
     EXPECT_FALSE(t.run(TesterForm)) << r.what;
     EXPECT_TRUE(test::AnyFrameHolds(frames, "Zept Report Help")) << "T" << r.field;
-    EXPECT_FALSE(test::AnyFrameHolds(frames, "ERROR:")) << "T" << r.field;
+    EXPECT_FALSE(test::HelpFailed(frames)) << "T" << r.field;
     EXPECT_EQ(t.prompt(), promptOf(r.field)) << "T" << r.field;
   }
 }

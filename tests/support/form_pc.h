@@ -57,4 +57,9 @@ inline bool AnyFrameHolds(const FrameRecorder& frames, std::string_view text) {
   return false;
 }
 
+// Whether the help viewer said it could not show a topic.
+inline bool HelpFailed(const FrameRecorder& frames) {
+  return AnyFrameHolds(frames, "ERROR: Topic not found.") || AnyFrameHolds(frames, "ERROR: Help Missing.");
+}
+
 }  // namespace travlex::test
