@@ -52,9 +52,10 @@ TEST(FormsE2E, AFreshInstallationAsksTesterThenProgramAndReportsTheAnswers) {
   t.send("n", true);
   ASSERT_TRUE(t.waitFor("[exit 0]")) << t.screen();
 
+  // The first report keeps the number the first start stored.
   const std::string report = readFile(inst.zept() / "ZEPT.RPT");
   for (const char* typed : {"Pat Tester", "1 Main St", "Springfield", "(555)123-4567", "Widget Pro",
-                            "Report Submission Number: 1"}) {
+                            "Report Submission Number: 0"}) {
     EXPECT_NE(report.find(typed), std::string::npos) << typed << "\n" << report.substr(0, 3000);
   }
 }
