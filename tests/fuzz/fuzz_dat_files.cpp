@@ -3,7 +3,8 @@
 // 0xFF: both get the whole input). Each form is opened on its file and left
 // at once with Esc; what it writes back must be its layout exactly: every
 // stored line kept as far as its width allows, missing lines blank, the
-// counter rewritten as the number the last line held.
+// counter rewritten as the number the last line held. (The tester's name,
+// the field Esc was pressed in, comes back in proper case.)
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "forms/forms.h"
 #include "fuzz_drive.h"
 #include "machine/keys.h"
+#include "screen/helpers.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ std::string Roundtrip(void (*form)(App&), std::string_view file, std::string_vie
   fuzz::PutHostFile(drive.zept() / std::string(file), stored);
   fuzz::Pc pc(drive);
   pc.app.cfg = builtIn;
-  pc.app.colors = InitColors(builtIn);
+  pc.app.colors = InitColors(pc.app.cfg);
   pc.host.press(keys::kEsc);
   try {
     form(pc.app);
@@ -95,7 +97,9 @@ void CheckTester(std::string_view stored) {
   const auto lines = TextLines(stored);
   std::string expected;
   for (std::size_t k = 1; k <= kTesterAnswerCount; ++k) {
-    expected += Fitted(Line(lines, k), static_cast<std::size_t>(kTesterAnswerWidths[k - 1])) + "\r\n";
+    std::string answer = Fitted(Line(lines, k), static_cast<std::size_t>(kTesterAnswerWidths[k - 1]));
+    if (k == 1) ProperCase(answer);
+    expected += answer + "\r\n";
   }
   expected += CounterText(IntegerValue(Line(lines, kTesterAnswerCount + 1))) + "\r\n";
   Require(Roundtrip(TesterForm, "TESTER.DAT", stored) == expected);

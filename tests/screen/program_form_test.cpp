@@ -356,15 +356,50 @@ TEST(ProgramForm, LeavingBringsBackTheScreenFromBeforeTheForm) {
   EXPECT_EQ(t.attr(5, 30), 0x1E);
 }
 
-TEST(ProgramForm, F6OpensTheShellAndComesBackToTheSameField) {
-  const Keys toDateThenShell = kBack + kBack + kBack + kBack + kBack + kBack + kBack + kBack + Keys{keys::F(6)};
-  FormPc t;
-  runKeys(t, toDateThenShell);
-  EXPECT_FALSE(t.run(ProgramForm));
-  EXPECT_EQ(t.host.started.size(), 1u);
-  EXPECT_EQ(t.prompt(), promptOf(5));
-  EXPECT_EQ(t.text(2, 2, 18), "Application Name :") << "the form is back";
-  EXPECT_EQ(t.text(20, 27, 26), "Program Information Report");
+// F6 in the fields about the executable: the shell, then the same field (the
+// file name goes back to the path).
+TEST(ProgramForm, F6OpensTheShellAndComesBackToItsField) {
+  const Keys atP2 = kTab, atP3 = kTab + typed("C:\\A.COM") + kTab;
+  struct Case {
+    Keys keys;
+    int field, after;
+  };
+  const Case cases[] = {
+      {atP2, 2, 2}, {atP3, 3, 2}, {atP3 + kTab, 4, 4}, {atP3 + kTab + kTab, 5, 5}, {atP3 + kTab + kTab + kTab, 6, 6},
+  };
+  for (const Case& c : cases) {
+    FormPc t;
+    putExecutable(t, "A.COM", 3);
+    runKeys(t, c.keys + Keys{keys::F(6)});
+    EXPECT_FALSE(t.run(ProgramForm));
+    EXPECT_EQ(t.host.started.size(), 1u) << "P" << c.field;
+    EXPECT_EQ(t.prompt(), promptOf(c.after)) << "P" << c.field;
+    EXPECT_EQ(t.text(2, 2, 18), "Application Name :") << "the form is back";
+    EXPECT_EQ(t.text(20, 27, 26), "Program Information Report");
+  }
+}
+
+// The size field is as wide as its answer: ten places as stored, eight once
+// taken from the file.
+TEST(ProgramForm, TheSizeFieldIsAsWideAsItsAnswer) {
+  struct Case {
+    Keys keys;
+    std::string line3;
+  };
+  const Keys backToSize = kBack + kBack + kBack + kBack + kBack + kBack + kBack + kBack + kBack;
+  const Case cases[] = {
+      {backToSize + typed("123456789012") + kEsc, "1234567890"},
+      {kTab + typed("C:\\APPS\\EDIT.COM") + kTab + kTab + typed("6789") + kEsc, "12345678"},
+  };
+  for (const Case& c : cases) {
+    FormPc t;
+    putExecutable(t, "APPS/EDIT.COM", 12345);
+    runKeys(t, c.keys);
+    EXPECT_TRUE(t.run(ProgramForm));
+    const std::string dat = t.readFile("PROGRAM.DAT");
+    const std::size_t line3 = dat.find("\r\n", dat.find("\r\n") + 2) + 2;
+    EXPECT_EQ(dat.substr(line3, c.line3.size() + 2), c.line3 + "\r\n");
+  }
 }
 
 TEST(ProgramForm, AfterTheShellLeavingStillBringsBackTheScreenFromBeforeTheForm) {
