@@ -374,7 +374,7 @@ TEST(ProgramForm, F6OpensTheShellAndComesBackToItsField) {
     EXPECT_FALSE(t.run(ProgramForm));
     EXPECT_EQ(t.host.started.size(), 1u) << "P" << c.field;
     EXPECT_EQ(t.prompt(), promptOf(c.after)) << "P" << c.field;
-    EXPECT_EQ(t.text(2, 2, 18), "Application Name :") << "the form is back";
+    EXPECT_EQ(t.text(13, 2, 29), "General Problem Description :") << "the form is back";
     EXPECT_EQ(t.text(20, 27, 26), "Program Information Report");
   }
 }
