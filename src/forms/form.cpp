@@ -108,6 +108,7 @@ Step leadsTo(FormRun& run, const Field& f, Step self, int exit) {
   switch (exit) {
     case kHelpKey:
       ShowHelp(run.app, f.help);
+      if (f.shownAfterHelp) WriteAt(run.app.scr, v, f.row, f.column, run.app.colors.ColorMainHilite);
       return resolve(f.afterHelp, self);
     case exitcode::kTab: return resolve(f.tab, self);
     case exitcode::kEnter:

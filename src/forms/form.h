@@ -68,6 +68,7 @@ struct Field {
   bool wholeWidth = false;         // the editor counts every place, blanks too
   bool shell = false;              // F6 opens the DOS shell
   std::string_view accepted = "X ";  // the answers a check field takes
+  bool shownAfterHelp = false;     // after F1 the answer is left on the form
   Box window;                      // edited in a window over the form
   const Choice* choice = nullptr;
   Show show = Show::Value;

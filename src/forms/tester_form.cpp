@@ -60,7 +60,7 @@ constexpr Field Phone(Step id, std::string_view prompt, std::string_view help, i
 // "Can we call you": a one-letter question in a small window beside the phone.
 constexpr Field Call(Step id, std::string_view prompt, std::string_view help, int row, Step phone, Step next) {
   return {.id = id, .kind = Kind::Check, .prompt = prompt, .help = help, .row = row, .column = 52, .answer = id,
-          .width = 1, .upper = true, .accepted = "XY ", .window = {row, 51, row, 53, ""}, .show = Show::Hidden,
+          .width = 1, .upper = true, .accepted = "XY ", .shownAfterHelp = true, .window = {row, 51, row, 53, ""}, .show = Show::Hidden,
           .enter = next, .esc = phone};
 }
 

@@ -282,6 +282,18 @@ TEST(TesterForm, TheCallQuestionIsASmallWindowBesideThePhone) {
   EXPECT_EQ(t.cursorColumn(), 52);
 }
 
+// After help on a call question its answer stays on the form beside the
+// phone, also once the question is closed.
+TEST(TesterForm, TheCallAnswerIsLeftOnTheFormAfterHelp) {
+  FormPc t;
+  runKeys(t, tabsTo(4) + kEnter + typed("y") + Keys{keys::F(1), keys::kEsc, keys::kEnter});
+  EXPECT_FALSE(t.run(TesterForm));
+  EXPECT_EQ(t.prompt(), promptOf(6));
+  EXPECT_EQ(t.text(9, 52, 1), "Y");
+  EXPECT_EQ(t.attr(9, 52), t.app.colors.ColorMainHilite);
+  EXPECT_EQ(t.text(8, 43, 18), "File Compression :") << "the window is gone";
+}
+
 TEST(TesterForm, MakersAreAskedInAWindowOverRow13) {
   FormPc t;
   runKeys(t, tabsTo(17) + kEnter);
