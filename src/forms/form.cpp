@@ -1,5 +1,7 @@
 #include "forms/form.h"
 
+#include <algorithm>
+
 #include "app/dos_shell.h"
 #include "app/frame.h"
 #include "app/help.h"

@@ -1,5 +1,5 @@
 // F2: the program under test, PROGRAM.DAT.
-#include <array>
+#include <cstdint>
 #include <string>
 
 #include "app/prompts.h"

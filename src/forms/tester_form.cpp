@@ -1,4 +1,6 @@
 // F3: the tester and the test machine, TESTER.DAT.
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
