@@ -60,5 +60,32 @@ TEST(FormsE2E, AFreshInstallationAsksTesterThenProgramAndReportsTheAnswers) {
   }
 }
 
+// F2 and F3 on the menu open their forms on the stored answers; Esc brings
+// the menu back exactly as it was.
+TEST(FormsE2E, TheMenuKeysOpenTheFormsAndEscGivesTheMenuBack) {
+  Installation inst;
+  {
+    std::ofstream(inst.zept() / "TESTER.DAT", std::ios::binary) << "Pat Tester\r\n";
+    std::ofstream(inst.zept() / "PROGRAM.DAT", std::ios::binary) << "Widget Pro\r\n";
+  }
+  TmuxSession t(inst.zept(), "./TRAVLEX.EXE");
+  ASSERT_TRUE(t.waitFor("[ Zept Report Main Menu ]")) << t.screen();
+  const std::string menu = t.screen();
+  struct Case {
+    const char* key;
+    const char* title;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"F2", "Program Information Report", "Widget Pro"},
+                        Case{"F3", "Tester Information Report", "Pat Tester"}}) {
+    t.send(c.key);
+    ASSERT_TRUE(t.waitFor(c.title)) << t.screen();
+    EXPECT_NE(t.screen().find(c.stored), std::string::npos) << t.screen();
+    t.send("Escape");
+    ASSERT_TRUE(t.waitForGone(c.title)) << t.screen();
+    EXPECT_EQ(t.screen(), menu) << c.key;
+  }
+}
+
 }  // namespace
 }  // namespace travlex::e2e
