@@ -61,6 +61,7 @@ void put(Writer& w, const AppState& s) {
   w.u8(e.fill), w.flag(e.extendedKeysLeave), w.flag(e.beepOnInvalid), w.flag(e.beepWhenFull);
   w.i32(e.startPosition), w.flag(e.leaveWhenFull), w.flag(e.upperCase), w.flag(e.tabLeaves);
   w.flag(s.testerFileFound), w.flag(s.programFileFound);
+  w.flag(s.testerUnsaved), w.flag(s.programUnsaved);
   w.bytes(std::string_view(reinterpret_cast<const char*>(s.lineStore.data()), s.lineStore.size()));
   w.i32(s.lineCount), w.bytes(s.unsavedText);
   for (const std::string& a : s.tester.answers) w.bytes(a);
@@ -81,6 +82,7 @@ void get(Reader& r, AppState& s) {
   e.fill = r.u8(), e.extendedKeysLeave = r.flag(), e.beepOnInvalid = r.flag(), e.beepWhenFull = r.flag();
   e.startPosition = r.i32(), e.leaveWhenFull = r.flag(), e.upperCase = r.flag(), e.tabLeaves = r.flag();
   s.testerFileFound = r.flag(), s.programFileFound = r.flag();
+  s.testerUnsaved = r.flag(), s.programUnsaved = r.flag();
   const std::string store = r.bytes();
   s.lineStore.assign(store.begin(), store.end());
   s.lineCount = r.i32(), s.unsavedText = r.bytes();

@@ -33,7 +33,7 @@ struct AppState {
   bool ResidentMode = false;
   char DataDrive = 'C';
   std::string StartDir;
-  int16_t SubmissionCounter = 1;
+  int16_t SubmissionCounter = 0;  // start-up sets 1 once the first forms are done
   int editMaxChars = kEditMaxChars;
   int editMaxLines = kEditMaxLines;
   bool firstPopDown = false;
@@ -45,6 +45,9 @@ struct AppState {
   EditDefaults edit;
   bool testerFileFound = false;
   bool programFileFound = false;
+  // The answers held are newer than their .DAT file: its last write failed.
+  bool testerUnsaved = false;
+  bool programUnsaved = false;
   RecordBlock lineStore = RecordBlock(kLineStoreWords * 2, 0);
   int lineCount = 0;  // lines of the text in the line store
   std::string unsavedText;  // the file whose text the store holds unsaved, if any

@@ -20,8 +20,11 @@ void LoadTesterFile(App& app) {
   const WholeFile file = ReadWholeFile(app.scr, app.dataFile("TESTER.DAT"));
   if (file.error) return;
   const auto lines = SplitTextLines(file.bytes);
-  for (std::size_t k = 1; k <= kTesterAnswerCount; ++k) {
-    app.state.tester.answers[k - 1] = std::string(DatLine(lines, k));
+  // Answers that could not be written are newer than the file's.
+  if (!app.state.testerUnsaved) {
+    for (std::size_t k = 1; k <= kTesterAnswerCount; ++k) {
+      app.state.tester.answers[k - 1] = std::string(DatLine(lines, k));
+    }
   }
   app.state.SubmissionCounter = SubmissionCounterOf(lines);
 }
@@ -29,7 +32,9 @@ void LoadTesterFile(App& app) {
 int SaveTesterFile(App& app) {
   std::vector<std::string> lines(app.state.tester.answers.begin(), app.state.tester.answers.end());
   lines.push_back(CounterText(app.state.SubmissionCounter));
-  return WriteTextLines(app.scr, app.dataFile("TESTER.DAT"), lines);
+  const int error = WriteTextLines(app.scr, app.dataFile("TESTER.DAT"), lines);
+  app.state.testerUnsaved = error != 0;
+  return error;
 }
 
 int16_t IntegerValue(std::string_view text) {

@@ -29,6 +29,7 @@ AppState fullState() {
   s.edit.startPosition = 3;
   s.edit.upperCase = true;
   s.testerFileFound = true;
+  s.testerUnsaved = true;  // programUnsaved stays false: a swap of the two shows
   for (std::size_t i = 0; i < s.lineStore.size(); ++i) s.lineStore[i] = static_cast<uint8_t>(i * 7);
   s.lineCount = 19;
   s.unsavedText = "C:\\ZEPT\\CORRECT.TMP";
