@@ -13,18 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::string padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;

@@ -12,11 +12,6 @@
 namespace travlex::e2e {
 namespace {
 
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void typeLine(TmuxSession& t, const std::string& text) {
   t.send(text, true);
   t.send("Enter");

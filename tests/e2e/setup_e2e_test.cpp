@@ -11,11 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
-}
-
 // 1-based column of text on a captured row (UTF-8: one column per character), 0 when absent.
 int columnOf(const std::string& row, std::string_view text) {
   const std::size_t at = row.find(text);

@@ -10,11 +10,6 @@ namespace {
 
 constexpr std::string_view kMenuTitle = "[ Zept Report Main Menu ]";
 
-void writeFile(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
-}
-
 // An installation whose data files exist, so the menu comes up at once.
 class E2E : public ::testing::Test {
  protected:
@@ -90,11 +85,6 @@ TEST_F(E2E, DosShellAndBackToTheSameScreen) {
   EXPECT_EQ(std::filesystem::path(dir), std::filesystem::canonical(inst.root())) << "the shell starts in the drive's root";
 }
 
-
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST_F(E2E, F10ArchivesThePreviousReportAndWritesTheNextNumber) {
   std::string tester;

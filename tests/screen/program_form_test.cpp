@@ -55,17 +55,7 @@ const char* const kPrompts[] = {
 };
 std::string promptOf(int p) { return kPrompts[p - 1]; }
 
-using Keys = std::vector<Key>;
-Keys operator+(Keys a, const Keys& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Keys typed(std::string_view text) {
-  Keys out;
-  for (char c : text) out.push_back(keys::Char(static_cast<uint8_t>(c)));
-  return out;
-}
-const Keys kTab{keys::kTab}, kEnter{keys::kEnter}, kBack{keys::kShiftTab}, kEsc{keys::kEsc};
+using namespace test::key_sequence;
 
 // An executable on drive C: with a size and a local time stamp.
 void putExecutable(FormPc& t, const std::string& hostPath, std::size_t size, int year = 1994, int month = 3,

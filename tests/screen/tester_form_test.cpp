@@ -77,17 +77,7 @@ const char* const kPrompts[] = {
 };
 std::string promptOf(int field) { return kPrompts[field - 1]; }
 
-using Keys = std::vector<Key>;
-Keys operator+(Keys a, const Keys& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Keys typed(std::string_view text) {
-  Keys out;
-  for (char c : text) out.push_back(keys::Char(static_cast<uint8_t>(c)));
-  return out;
-}
-const Keys kTab{keys::kTab}, kEnter{keys::kEnter}, kBack{keys::kShiftTab}, kEsc{keys::kEsc};
+using namespace test::key_sequence;
 Keys tabs(int n) {
   Keys out;
   for (int i = 0; i < n; ++i) out.push_back(keys::kTab);

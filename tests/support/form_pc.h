@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/time.h>
 
@@ -38,6 +39,21 @@ struct FormPc : SetupPc {
   int cursorRow() const { return pc.cursorRow() + 1; }
   int cursorColumn() const { return pc.cursorColumn() + 1; }
 };
+
+// Key sequences written as sums: typed("abc") + kTab + kEsc.
+namespace key_sequence {
+using Keys = std::vector<Key>;
+inline Keys operator+(Keys a, const Keys& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+inline Keys typed(std::string_view text) {
+  Keys out;
+  for (char c : text) out.push_back(keys::Char(static_cast<uint8_t>(c)));
+  return out;
+}
+inline const Keys kTab{keys::kTab}, kEnter{keys::kEnter}, kBack{keys::kShiftTab}, kEsc{keys::kEsc};
+}  // namespace key_sequence
 
 // Sets a host file's modification time to a local date and time.
 inline void SetLocalStamp(const std::filesystem::path& file, int year, int month, int day, int hour, int minute) {
