@@ -140,7 +140,7 @@ int WriteConfigField(Screen& s, char dataDrive, int32_t position, std::string_vi
   return PatchFile(s, exePath(dataDrive), {{offsetOf(position), std::string(text)}});
 }
 
-void WriteInstructionLines(Screen& s, char dataDrive, ConfigFields& cfg) {
+int WriteInstructionLines(Screen& s, char dataDrive, ConfigFields& cfg) {
   std::vector<FilePatch> patches;
   int count = 0;
   for (const InstructionRow& row : cfg.InstructionLine) {
@@ -155,7 +155,7 @@ void WriteInstructionLines(Screen& s, char dataDrive, ConfigFields& cfg) {
     cfg.DevLineCount = padded.substr(padded.size() - layout::kDevCountWidth);
     if (cfg.devLineCountPosition >= 1) patches.push_back({offsetOf(cfg.devLineCountPosition), cfg.DevLineCount});
   }
-  PatchFile(s, exePath(dataDrive), patches);
+  return PatchFile(s, exePath(dataDrive), patches);
 }
 
 }  // namespace travlex

@@ -16,14 +16,15 @@ int16_t SubmissionCounterOf(const std::vector<std::string_view>& testerLines) {
   return IntegerValue(DatLine(testerLines, kTesterAnswerCount + 1));
 }
 
-void LoadTesterFile(App& app) {
+int LoadTesterFile(App& app) {
   const WholeFile file = ReadWholeFile(app.scr, app.dataFile("TESTER.DAT"));
-  if (file.error) return;
+  if (file.error) return file.error;
   const auto lines = SplitTextLines(file.bytes);
   for (std::size_t k = 1; k <= kTesterAnswerCount; ++k) {
     app.state.tester.answers[k - 1] = std::string(DatLine(lines, k));
   }
   app.state.SubmissionCounter = SubmissionCounterOf(lines);
+  return 0;
 }
 
 int SaveTesterFile(App& app) {
