@@ -40,9 +40,14 @@ std::map<std::string, std::string> filesIn(const fs::path& dir) {
   return out;
 }
 
-std::string testerDat(std::string_view lineEnd, int counter) {
+// 33 answers, each padded to `width` as the form pads them, and the counter.
+std::string testerDat(std::string_view lineEnd, int counter, std::size_t width = 0) {
   std::string bytes;
-  for (int i = 1; i <= 33; ++i) bytes += "answer " + std::to_string(i) + std::string(lineEnd);
+  for (int i = 1; i <= 33; ++i) {
+    std::string answer = "answer " + std::to_string(i);
+    if (answer.size() < width) answer.resize(width, ' ');
+    bytes += answer + std::string(lineEnd);
+  }
   return bytes + " " + std::to_string(counter) + " " + std::string(lineEnd);
 }
 
@@ -203,6 +208,54 @@ TEST_F(Robust, TheMessageLeftOnTheTerminalKeepsItsColours) {
   }
 }
 
+// ---- A file-size limit ----
+
+TEST_F(Robust, AFileSizeLimitIsAWriteErrorNotTheEnd) {
+  writeFile(inst.zept() / "PROBLEM.TMP", std::string(200, 'p') + "\r\n" + std::string(16000, 'q') + "\r\n");
+  TmuxSession t(inst.zept(), "ulimit -f 8; ./TRAVLEX.EXE");  // 4 or 8 KB, whichever the shell counts in
+  ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
+  t.send("F10");
+  ASSERT_TRUE(t.waitFor("Are you sure?")) << t.screen();
+  t.send("y", true);
+  EXPECT_TRUE(t.waitFor("Unable to write ZEPT.RPT File")) << t.screen();
+  ASSERT_TRUE(t.waitFor("Create another ZEPT REPORT?")) << t.screen();
+  t.send("n", true);
+  ASSERT_TRUE(t.waitFor("[exit 0]")) << t.screen();
+  EXPECT_FALSE(fs::exists(inst.zept() / "ZEPT.RPT")) << "no report cut at the limit";
+  EXPECT_FALSE(fs::exists(inst.zept() / "ZEPT.RPT.$$$"));
+  EXPECT_TRUE(fs::exists(inst.zept() / "PROBLEM.TMP"));
+}
+
+// ---- The DOS shell ----
+
+TEST_F(Robust, TheShellBannerStandsInItsColoursAboveThePrompt) {
+  TmuxSession t(inst.zept(), "env SHELL=/bin/sh PS1='dos> ' ./TRAVLEX.EXE");
+  ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
+  t.send("F6");
+  ASSERT_TRUE(t.waitFor("dos>")) << t.screen();
+  int bannerRow = 0;
+  int promptRow = 0;
+  for (int r = 1; r <= 25; ++r) {
+    const std::string row = t.row(r);
+    if (row.find("<<< Type EXIT to return to the Zept Reporter. >>>") != std::string::npos) bannerRow = r;
+    if (row.rfind("dos>", 0) == 0) promptRow = r;
+  }
+  EXPECT_EQ(bannerRow, 24) << t.screen();
+  EXPECT_EQ(promptRow, 25) << t.screen();
+  // Yellow on blue: SGR 93 and 44 on a sixteen-colour terminal, across the row.
+  const std::string shown = t.screenWithAttributes();
+  const auto at = shown.find("<<< Type EXIT");
+  ASSERT_NE(at, std::string::npos);
+  const std::string lead = shown.substr(shown.rfind('\n', at) + 1, at - shown.rfind('\n', at) - 1);
+  EXPECT_NE(lead.find("93"), std::string::npos) << lead;
+  EXPECT_NE(lead.find("44"), std::string::npos) << lead;
+  t.send("exit", true);
+  t.send("Enter");
+  ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
+  t.send("F9");
+  EXPECT_TRUE(t.waitFor("[exit 0]")) << t.screen();
+}
+
 // ---- A full disk ----
 
 // A small ext4 file system with 1 KB blocks, mounted while it lives.
@@ -254,7 +307,7 @@ TEST_F(Robust, AFullDiskEmptiesNoFile) {
   fs::create_directories(zept);
   fs::create_symlink(inst.zept() / "TRAVLEX.EXE", zept / "TRAVLEX.EXE");
   fs::create_symlink(inst.zept() / "TRAVLEX.HLP", zept / "TRAVLEX.HLP");
-  const std::string tester = testerDat("\n", 5);
+  const std::string tester = testerDat("\n", 5, 29);
   ASSERT_EQ(tester.size(), 994u) << "one block as it is, two once rewritten with CR LF";
   writeFile(zept / "TESTER.DAT", tester);
   writeFile(zept / "PROGRAM.DAT", "Widget\r\n");

@@ -100,7 +100,7 @@ TEST(FaultSweep, EveryOperationOfTheReportFlowFailedInTurn) {
       for (const auto& [name, bytes] : after) {
         const bool old = s.before.count(name) && s.before.at(name) == bytes;
         const bool fresh = done.count(name) && done.at(name) == bytes;
-        EXPECT_TRUE(old || fresh) << name << " holds " << bytes.substr(0, 200);
+        EXPECT_TRUE(old || fresh) << name << " holds " << bytes.substr(0, 300);
       }
       // The previous report is kept under its name or its number.
       EXPECT_TRUE((after.count("ZEPT.RPT") && after.at("ZEPT.RPT") == kPrevious) ||
