@@ -497,6 +497,31 @@ TEST(ReportBuilder, CountsTheLinesOnTheScreenUpToTheTotal) {
   EXPECT_EQ(FrameRecorder::attr(f.recorder.frames.back(), 11, 45), kTextAttr);
 }
 
+// A settings text patched with a line break or an end-of-file mark still
+// makes one report line each.
+TEST(ReportBuilder, ControlCharactersOfSettingsTextsBreakNoLine) {
+  ReportFixture f;
+  f.t.app.cfg.InstructionLine[0].text = "Which\rprinter\nwas it?\x1A";
+  f.t.app.cfg.InstructionLine[1].text = "\r\n";
+  ASSERT_TRUE(BuildReport(f.t.app, kTextAttr, kFrameAttr, "Widget\nWorks\r\nInc.", "    2", kNow));
+  const std::string report = f.t.readFile("ZEPT.RPT");
+  EXPECT_NE(report.find("\r\n                For: Widget Works  Inc.\r\n"), std::string::npos);
+  EXPECT_NE(report.find("\r\nWhich printer was it? \r\n"), std::string::npos);
+  EXPECT_NE(report.find("\r\nLASERJET 4\r\n.\r\nYES, TWICE\r\n"), std::string::npos)
+      << "a text of breaks alone is blank";
+  std::size_t crs = 0;
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    if (report[i] == '\r') {
+      ++crs;
+      EXPECT_EQ(report[i + 1], '\n') << "at " << i;
+    } else if (report[i] == '\n') {
+      EXPECT_EQ(report[i - 1], '\r') << "bare LF at " << i;
+    }
+  }
+  EXPECT_EQ(report.find('\x1A'), std::string::npos);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), static_cast<long>(crs));
+}
+
 TEST(ReportBuilder, UsesTheTextAndLineBreaksOfEveryKind) {
   ReportFixture f;
   // Bare LF and CR endings, a blank-only line, no ending on the last line,
