@@ -9,8 +9,11 @@
 #include <set>
 #include <string>
 
+#include "config/setup.h"
 #include "core/report_flow.h"
+#include "machine/keys.h"
 #include "support/frame_recorder.h"
+#include "support/setup_pc.h"
 #include "support/test_pc.h"
 
 namespace travlex {
@@ -130,6 +133,45 @@ TEST(FaultSweep, EveryOperationOfTheReportFlowFailedInTurn) {
       EXPECT_EQ(next.count("ZEPT.4") ? next.at("ZEPT.4") : std::string(), kPrevious);
     }
     EXPECT_GT(n, 4) << "the sweep reached the counter, the archive and the report";
+  }
+}
+
+// The company setup's save with each operation failed in turn: the
+// executable is the old one or the new one, and a failure is told.
+TEST(FaultSweep, EveryOperationOfASettingsSaveFailedInTurn) {
+  auto company = [](test::SetupPc& t) {
+    for (std::string_view line : {"Acme Test Labs", "12 Main Street", "Springfield", "555-0100"}) {
+      t.host.type(line);
+      t.host.press(keys::kEnter);
+    }
+    t.host.type("yy");
+  };
+  test::SetupPc clean;
+  company(clean);
+  ASSERT_TRUE(clean.run(CompanySetup));
+  const std::string saved = clean.installed();
+  ASSERT_NE(saved, clean.exe);
+
+  for (const FaultKind& kind : kKinds) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(kind.name) + ", operation " + std::to_string(n));
+      ASSERT_LT(n, 50) << "the save never completes";
+      test::SetupPc t;
+      test::FrameRecorder frames(t);
+      company(t);
+      t.pc.dos.fault = {.failAt = n, .error = kind.error, .diskFull = kind.diskFull};
+      ASSERT_TRUE(t.run(CompanySetup));
+      const bool told = frames.find("Unable to write C:\\ZEPT\\TRAVLEX.EXE: nothing was saved.", 18) != nullptr;
+      if (t.pc.dos.fault.seen < n) {
+        EXPECT_EQ(t.installed(), saved);
+        EXPECT_FALSE(told);
+        break;
+      }
+      const std::string now = t.installed();
+      EXPECT_TRUE(now == t.exe || now == saved) << "a mix of old and new";
+      EXPECT_EQ(now == t.exe, told) << "a failed save is told, a done one is not";
+      EXPECT_EQ(std::distance(fs::directory_iterator(t.zept), fs::directory_iterator{}), 1) << "no copy left";
+    }
   }
 }
 
