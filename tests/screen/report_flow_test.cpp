@@ -262,6 +262,19 @@ TEST(ReportFlow, AnArchiveNameTakenInAnyFormIsPassedOver) {
   }
 }
 
+TEST(ReportFlow, ATesterDatThatCannotBeReadIsNeverRewritten) {
+  FlowFixture f;
+  fs::remove(f.t.zept / "TESTER.DAT");
+  ASSERT_EQ(::mkfifo((f.t.zept / "TESTER.DAT").c_str(), 0600), 0);
+  f.t.writeFile("ZEPT.RPT", "the previous report\r\n");
+  ASSERT_TRUE(f.run("yy"));
+  EXPECT_NE(f.recorder.find("Unable to read TESTER.DAT File", 18), nullptr);
+  EXPECT_EQ(fs::status(f.t.zept / "TESTER.DAT").type(), fs::file_type::fifo);
+  EXPECT_EQ(f.t.readFile("ZEPT.RPT"), "the previous report\r\n");
+  EXPECT_FALSE(f.t.exists("ZEPT.0"));
+  EXPECT_TRUE(f.t.exists("PROBLEM.TMP"));
+}
+
 TEST(ReportFlow, ReadOnlyDataDirectoryKeepsThePreviousReport) {
   FlowFixture f;
   f.t.writeFile("ZEPT.RPT", "the previous report\r\n");
