@@ -8,6 +8,7 @@
 
 #include "core/startup.h"
 #include "host/terminal.h"
+#include "host/terminal_check.h"
 
 namespace {
 
@@ -31,6 +32,12 @@ std::string commandTail(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Without a screen the tester could not see what keys would do: refuse
+  // before anything, files included, is touched.
+  if (const std::string refusal = travlex::TerminalRefusal(travlex::ThisTerminal()); !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 1;
+  }
   travlex::Machine pc;
   pc.dos = travlex::Dos::fromEnvironment(executableDirectory(argv[0]));
   pc.dos.followHostCwd = true;

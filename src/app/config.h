@@ -74,9 +74,9 @@ ColorRoles InitColors(ConfigFields& cfg);
 // digits read until the first other character; 0 when none.
 long DecimalValue(std::string_view text);
 // Writes one field of DataDrive:\ZEPT\TRAVLEX.EXE in place; 0 or an error code.
-int WriteConfigField(Screen& s, char dataDrive, int32_t position, std::string_view text);
-// Writes the 20 instruction lines and, when any is set, DevLineCount, all or
-// nothing; 0 or an error code.
-int WriteInstructionLines(Screen& s, char dataDrive, ConfigFields& cfg);
+[[nodiscard]] int WriteConfigField(Screen& s, char dataDrive, int32_t position, std::string_view text);
+// Writes the 20 instruction lines and, when any is set, DevLineCount, in one
+// atomic change of the executable; 0 or an error code (nothing changed).
+[[nodiscard]] int WriteInstructionLines(Screen& s, char dataDrive, ConfigFields& cfg);
 
 }  // namespace travlex

@@ -16,9 +16,9 @@ int16_t SubmissionCounterOf(const std::vector<std::string_view>& testerLines) {
   return IntegerValue(DatLine(testerLines, kTesterAnswerCount + 1));
 }
 
-void LoadTesterFile(App& app) {
+int LoadTesterFile(App& app) {
   const WholeFile file = ReadWholeFile(app.scr, app.dataFile("TESTER.DAT"));
-  if (file.error) return;
+  if (file.error) return file.error;
   const auto lines = SplitTextLines(file.bytes);
   // Answers that could not be written are newer than the file's.
   if (!app.state.testerUnsaved) {
@@ -27,6 +27,7 @@ void LoadTesterFile(App& app) {
     }
   }
   app.state.SubmissionCounter = SubmissionCounterOf(lines);
+  return 0;
 }
 
 int SaveTesterFile(App& app) {

@@ -32,12 +32,13 @@ int16_t SubmissionCounterOf(const std::vector<std::string_view>& testerLines);
 
 // Reads DataDrive:\ZEPT\TESTER.DAT into app.tester and app.SubmissionCounter.
 // Lines the file lacks come back empty (a missing counter line reads as 0).
-// A file that does not exist or cannot be opened changes nothing. While the
+// A file that does not exist or cannot be read changes nothing. While the
 // answers held could not be written (testerUnsaved) only the counter is read.
-void LoadTesterFile(App& app);
+// Returns 0 or the DOS error (2: no such file).
+int LoadTesterFile(App& app);
 // Writes TESTER.DAT anew from app.tester and app.SubmissionCounter; 0 or an
 // error code, which testerUnsaved then records.
-int SaveTesterFile(App& app);
+[[nodiscard]] int SaveTesterFile(App& app);
 
 // A text read as a whole number the way numeric input reads one: leading
 // blanks skipped, an optional sign, digits and a fraction, rounded to the

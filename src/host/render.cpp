@@ -338,3 +338,64 @@ std::string ScreenAsText(const uint8_t* cells) {
 }
 
 }  // namespace travlex
+
+namespace travlex {
+namespace {
+
+// The whole SGR of a style, from the terminal's defaults.
+std::string FullSgr(uint16_t style, Palette palette) {
+  std::string out = "\x1b[0";
+  for (const Flag& f : kFlags) {
+    if (style & f.bit) out += ';' + std::string(f.on);
+  }
+  if (style & kColors) {
+    const ColorParams& p = ParamsOf(palette);
+    out += ';' + p.fg[style & 0x0F] + ';' + p.bg[(style >> 4) & 0x0F];
+  }
+  return out + 'm';
+}
+
+uint16_t StyleOf(const Frame& frame, uint8_t attr) {
+  return frame.mono ? MonoStyle(attr, frame.blink) : ColorStyle(attr, frame.blink);
+}
+
+// Whether the cell shows anything beyond the black of an empty screen.
+bool Shows(const Frame& frame, const uint8_t* cell) {
+  const uint16_t style = StyleOf(frame, cell[1]);
+  if (style & kHidden) return false;
+  if (!IsBlank(cell[0])) return true;
+  if (frame.mono) return (style & kReverse) != 0;
+  return ((style >> 4) & 0x0F) != 0;
+}
+
+}  // namespace
+
+std::string ScreenAsColoredText(const Frame& frame, Palette palette) {
+  std::string out;
+  std::size_t keep = 0;
+  for (int row = 0; row < kScreenRows; ++row) {
+    const uint8_t* r = frame.cells + row * kScreenColumns * 2;
+    int len = kScreenColumns;
+    while (len > 0 && !Shows(frame, r + (len - 1) * 2)) --len;
+    int pen = -1;
+    for (int c = 0; c < len; ++c) {
+      const uint16_t style = StyleOf(frame, r[c * 2 + 1]);
+      if (style & kHidden) {
+        if (pen != 0) out += "\x1b[0m";
+        pen = 0;
+        out += ' ';
+        continue;
+      }
+      if (style != pen) out += FullSgr(style, palette);
+      pen = style;
+      out += Cp437Glyph(r[c * 2]);
+    }
+    if (len > 0) out += "\x1b[0m";
+    out += '\n';
+    if (len > 0) keep = out.size();
+  }
+  out.resize(keep);
+  return out;
+}
+
+}  // namespace travlex

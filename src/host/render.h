@@ -85,4 +85,10 @@ std::string SizeNotice(int columns, int rows);
 // for leaving it visible on the normal screen.
 std::string ScreenAsText(const uint8_t* cells);
 
+// The same lines in the screen's colours (or, for an MDA, its attributes):
+// each row ends after its last cell that shows something (a glyph, or a
+// background other than black) with the colours reset, so the lines stand
+// on a terminal of any default colours.
+std::string ScreenAsColoredText(const Frame& frame, Palette palette);
+
 }  // namespace travlex

@@ -17,6 +17,8 @@
 #include <system_error>
 #include <utility>
 
+#include "host/signals.h"
+
 namespace travlex {
 namespace {
 
@@ -87,7 +89,12 @@ void Wake() {
   [[maybe_unused]] const ssize_t n = ::write(gWakeFd, &b, 1);
 }
 
+void OnCrash(int sig);
+
+// The program ends at its next wait; a second signal while the first is
+// still pending (the program is busy or blocked) ends it at once.
 void OnTerminate(int sig) {
+  if (gTerminate) OnCrash(sig);
   const int saved = errno;
   gTerminate = sig;
   Wake();
@@ -135,22 +142,29 @@ void OnCrash(int sig) {
   ::raise(sig);  // delivered with the default action once the handler returns
 }
 
+using HandlerFn = void (*)(int);
+
 struct Handler {
   int sig;
-  void (*fn)(int);
+  HandlerFn fn;
   int flags;
 };
-// Ctrl-C and Ctrl-\ are keys in raw mode; SIGINT and SIGQUIT can then only
-// come from outside and end the program like SIGTERM and a crash.
-constexpr Handler kHandlers[] = {
-    {SIGHUP, OnTerminate, SA_RESTART},  {SIGTERM, OnTerminate, SA_RESTART},
-    {SIGINT, OnTerminate, SA_RESTART},  {SIGWINCH, OnResize, SA_RESTART},
-    {SIGCONT, OnContinue, SA_RESTART},  {SIGTSTP, OnStop, SA_RESTART},
-    {SIGSEGV, OnCrash, 0},              {SIGBUS, OnCrash, 0},
-    {SIGFPE, OnCrash, 0},               {SIGILL, OnCrash, 0},
-    {SIGABRT, OnCrash, 0},              {SIGQUIT, OnCrash, 0},
-};
-constexpr std::size_t kHandlerCount = std::size(kHandlers);
+
+// The function for each role; crashes run once, with the default restored.
+std::vector<Handler> Handlers() {
+  std::vector<Handler> handlers;
+  for (const SignalRule& r : SignalRules()) {
+    switch (r.role) {
+      case SignalRole::End: handlers.push_back({r.sig, OnTerminate, SA_RESTART}); break;
+      case SignalRole::Crash: handlers.push_back({r.sig, OnCrash, 0}); break;
+      case SignalRole::Ignore: handlers.push_back({r.sig, SIG_IGN, 0}); break;
+      case SignalRole::Resize: handlers.push_back({r.sig, OnResize, SA_RESTART}); break;
+      case SignalRole::Continue: handlers.push_back({r.sig, OnContinue, SA_RESTART}); break;
+      case SignalRole::Stop: handlers.push_back({r.sig, OnStop, SA_RESTART}); break;
+    }
+  }
+  return handlers;
+}
 
 class UniqueFd {
  public:
@@ -222,8 +236,7 @@ int RunChild(const std::vector<std::string>& argv) {
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGQUIT, SIG_DFL);
+    DefaultSignalsForChild();
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -310,16 +323,17 @@ class TerminalHost::Signals {
     gResized = 0;
     gContinued = 0;
     gStopped = 0;
-    for (std::size_t i = 0; i < kHandlerCount; ++i) {
+    old_.resize(handlers_.size());
+    for (std::size_t i = 0; i < handlers_.size(); ++i) {
       struct sigaction sa {};
-      sa.sa_handler = kHandlers[i].fn;
-      sa.sa_flags = kHandlers[i].flags;
+      sa.sa_handler = handlers_[i].fn;
+      sa.sa_flags = handlers_[i].flags;
       sigemptyset(&sa.sa_mask);
-      ::sigaction(kHandlers[i].sig, &sa, &old_[i]);
+      ::sigaction(handlers_[i].sig, &sa, &old_[i]);
     }
   }
   ~Signals() {
-    for (std::size_t i = 0; i < kHandlerCount; ++i) ::sigaction(kHandlers[i].sig, &old_[i], nullptr);
+    for (std::size_t i = 0; i < handlers_.size(); ++i) ::sigaction(handlers_[i].sig, &old_[i], nullptr);
     gWakeFd = -1;
   }
   Signals(const Signals&) = delete;
@@ -335,7 +349,8 @@ class TerminalHost::Signals {
  private:
   UniqueFd read_;
   UniqueFd write_;
-  std::array<struct sigaction, kHandlerCount> old_{};
+  const std::vector<Handler> handlers_ = Handlers();
+  std::vector<struct sigaction> old_;
 };
 
 TerminalHost::TerminalHost(Machine& pc)
@@ -350,6 +365,8 @@ TerminalHost::TerminalHost(Machine& pc)
   static const bool atExit = [] { return std::atexit([] { RestoreTerminal(); }) == 0; }();
   (void)atExit;
   if (colors_.mono) pc_.setMono(true);
+  const char* noColor = std::getenv("NO_COLOR");
+  plainText_ = (noColor && *noColor) || !::isatty(kOut);
   signals_ = std::make_unique<Signals>();
   session_ = std::make_unique<Session>(false);
   refreshSize();
@@ -361,9 +378,13 @@ TerminalHost::TerminalHost(Machine& pc)
 TerminalHost::~TerminalHost() {
   if (pc_.host == this) pc_.host = nullptr;
   session_.reset();
-  WriteAll(kOut, ScreenAsText(pc_.visiblePage()));
+  WriteAll(kOut, screenForNormalScreen());
   signals_.reset();
   gHostExists = false;
+}
+
+std::string TerminalHost::screenForNormalScreen() const {
+  return plainText_ ? ScreenAsText(pc_.visiblePage()) : ScreenAsColoredText(FrameOf(pc_), colors_.palette);
 }
 
 // Kitty's protocol is on where the terminal answers its query before the
@@ -549,14 +570,12 @@ void TerminalHost::idle(Machine& pc, std::optional<uint32_t> untilTick) {
   }
 }
 
-int TerminalHost::runProgram(Machine& pc, const std::vector<std::string>& argv) {
+int TerminalHost::runProgram(Machine&, const std::vector<std::string>& argv) {
   if (argv.empty()) return -1;
   session_.reset();
-  // What the program prepared for the child (the shell's banner line) leads
-  // the normal screen, as it would stand above the prompt on a PC.
-  std::string shown = ScreenAsText(pc.visiblePage());
-  shown.erase(0, shown.find_first_not_of('\n'));
-  WriteAll(kOut, shown);
+  // What the program prepared for the child (the shell's banner on its last
+  // row) fills the normal screen, the child's first output below it.
+  WriteAll(kOut, screenForNormalScreen());
   const int status = RunChild(argv);
   session_ = std::make_unique<Session>(kitty_);
   refreshSize();

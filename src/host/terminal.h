@@ -44,6 +44,8 @@ class TerminalHost : public HostPort {
   using Clock = std::chrono::steady_clock;
 
   void negotiateKeyboard();
+  // Page 0 for the normal screen: in its colours unless plain text is wanted.
+  std::string screenForNormalScreen() const;
   void present(Machine& pc);
   void handleSignals();
   void refreshSize();
@@ -65,6 +67,7 @@ class TerminalHost : public HostPort {
   int rows_ = kScreenRows;
   bool noticeShown_ = false;
   bool kitty_ = false;
+  bool plainText_ = false;  // what stays on the normal screen goes without colours
   std::unique_ptr<Signals> signals_;
   std::unique_ptr<Session> session_;
 };

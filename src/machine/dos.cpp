@@ -28,6 +28,14 @@ HostFile::~HostFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+int HostFile::close() {
+  if (fd_ < 0) return EBADF;
+  const int fd = fd_;
+  fd_ = -1;
+  // Linux frees the descriptor even when close reports an error: never retry.
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
 namespace {
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -79,6 +87,28 @@ bool readOnly(const fs::path& file) {
   return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
+// Where the name stands on the host, is there something that is not a
+// regular file (a dangling link included)?
+bool notRegular(const fs::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode);
+}
+
+// Opens without ever waiting (a FIFO with no writer, a device) and keeps the
+// descriptor only when it is a regular file; -1 with errno otherwise.
+int openRegular(const fs::path& file, int flags, mode_t perms = 0) {
+  const int fd = ::open(file.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, perms);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 int errnoToDos(int e) {
   switch (e) {
     case ENOENT: return doserr::kFileNotFound;
@@ -93,6 +123,8 @@ int errnoToDos(int e) {
     case EXDEV: return doserr::kNotSameDevice;
     case EMFILE:
     case ENFILE: return 4;  // too many open files
+    case EIO:
+    case EFBIG: return doserr::kWriteFault;
     default: return doserr::kAccessDenied;
   }
 }
@@ -247,14 +279,13 @@ int Dos::open(std::string_view name, int mode, int& handle) {
   Resolved r = resolve(name);
   if (r.error) return r.error;
   if (!r.exists) return doserr::kFileNotFound;
-  std::error_code ec;
-  if (fs::is_directory(r.host, ec)) return doserr::kAccessDenied;
   static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
   const int access = mode & 3;
   if (access > 2) return 12;  // invalid access code
+  if (notRegular(r.host)) return doserr::kAccessDenied;  // a dangling link is there, but unreadable
   if (access != 0 && readOnly(r.host)) return doserr::kAccessDenied;
-  const int fd = ::open(r.host.c_str(), kFlags[access] | O_CLOEXEC);
-  if (fd < 0) return errnoToDos(errno);
+  const int fd = openRegular(r.host, kFlags[access]);
+  if (fd < 0) return errno == ENOENT ? doserr::kAccessDenied : errnoToDos(errno);
   handle = nextHandle_++;
   files_.emplace(handle, HostFile(fd));
   return 0;
@@ -263,10 +294,10 @@ int Dos::open(std::string_view name, int mode, int& handle) {
 int Dos::create(std::string_view name, int attribute, int& handle) {
   Resolved r = resolve(name);
   if (r.error) return r.error;
-  std::error_code ec;
-  if (r.exists && (fs::is_directory(r.host, ec) || readOnly(r.host))) return doserr::kAccessDenied;
+  if (r.exists && (notRegular(r.host) || readOnly(r.host))) return doserr::kAccessDenied;
+  if (const int fault = injected(DosOp::Create)) return fault;
   const mode_t perms = (attribute & 1) ? 0444 : 0666;  // read-only attribute
-  const int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, perms);
+  const int fd = openRegular(r.host, O_RDWR | O_CREAT | O_TRUNC, perms);
   if (fd < 0) return errnoToDos(errno);
   handle = nextHandle_++;
   files_.emplace(handle, HostFile(fd));
@@ -298,6 +329,7 @@ int Dos::write(int handle, const char* buffer, std::size_t n, std::size_t& put) 
   put = 0;
   auto it = files_.find(handle);
   if (it == files_.end()) return doserr::kInvalidHandle;
+  if (const int fault = injected(DosOp::Write)) return fault < 0 ? 0 : fault;
   while (put < n) {
     const ssize_t k = ::write(it->second.fd(), buffer + put, n - put);
     if (k < 0 && errno == EINTR) continue;
@@ -310,7 +342,19 @@ int Dos::write(int handle, const char* buffer, std::size_t n, std::size_t& put) 
 }
 
 int Dos::close(int handle) {
-  return files_.erase(handle) ? 0 : doserr::kInvalidHandle;
+  auto it = files_.find(handle);
+  if (it == files_.end()) return doserr::kInvalidHandle;
+  HostFile file = std::move(it->second);
+  files_.erase(it);
+  if (const int fault = injected(DosOp::Close)) return fault < 0 ? doserr::kWriteFault : fault;
+  const int e = file.close();
+  return e ? errnoToDos(e) : 0;
+}
+
+int Dos::injected(DosOp op) {
+  if (fault.failAt <= 0 || (fault.only && *fault.only != op)) return 0;
+  if (++fault.seen != fault.failAt) return 0;
+  return fault.diskFull && op == DosOp::Write ? -1 : fault.error;
 }
 
 int Dos::rename(std::string_view from, std::string_view to) {
@@ -323,6 +367,10 @@ int Dos::rename(std::string_view from, std::string_view to) {
   const char db = SplitDrive(to).first ? SplitDrive(to).first : current_;
   if (da != db) return doserr::kNotSameDevice;
   if (b.exists) return doserr::kAccessDenied;  // DOS never replaces a file by renaming
+  if (const int fault = injected(DosOp::Rename)) return fault < 0 ? doserr::kAccessDenied : fault;
+  // Another process may take the name meanwhile; it is never replaced.
+  if (::renameat2(AT_FDCWD, a.host.c_str(), AT_FDCWD, b.host.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errnoToDos(errno);
   if (::rename(a.host.c_str(), b.host.c_str()) != 0) return errnoToDos(errno);
   return 0;
 }

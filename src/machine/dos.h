@@ -21,7 +21,23 @@ inline constexpr int kInvalidHandle = 6;
 inline constexpr int kInvalidDrive = 15;
 inline constexpr int kNotSameDevice = 17;
 inline constexpr int kDriveNotReady = 21;
+inline constexpr int kWriteFault = 29;
+inline constexpr int kDiskFull = 39;
 }  // namespace doserr
+
+// The file operations a fault can be injected into, counted together.
+enum class DosOp { Create, Write, Close, Rename };
+
+// Makes the n-th counted operation (1-based; 0: none) fail with `error`. A
+// write may instead meet a full disk: it stores nothing and reports a short
+// write, as DOS does.
+struct DosFault {
+  int failAt = 0;
+  int error = doserr::kAccessDenied;
+  bool diskFull = false;
+  std::optional<DosOp> only;  // count this kind of operation alone
+  int seen = 0;               // operations counted so far
+};
 
 // An open host file; closes itself.
 class HostFile {
@@ -34,6 +50,8 @@ class HostFile {
   HostFile& operator=(const HostFile&) = delete;
   ~HostFile();
   int fd() const { return fd_; }
+  // Closes now; the host's errno when the close failed (data not stored).
+  int close();
 
  private:
   int fd_ = -1;
@@ -78,6 +96,8 @@ class Dos {
   // upper-case name), the directories before it must.
   Resolved resolve(std::string_view dosPath) const;
 
+  // Only regular files open as files: a directory, device, pipe, socket or a
+  // link that leads nowhere is access denied, never a wait or an endless read.
   // mode: DOS open mode byte (access in bits 0-2, sharing ignored on a host).
   int open(std::string_view name, int mode, int& handle);
   int create(std::string_view name, int attribute, int& handle);
@@ -99,8 +119,13 @@ class Dos {
   };
   int patchFile(std::string_view name, const std::vector<Patch>& patches);
   // Replaces a file (or makes a new one) with `bytes` the same way: a new
-  // file beside it, flushed, renamed over it. A failure leaves the old file.
+  // file beside it, flushed, renamed over it. A failure leaves the old file
+  // and removes the new one.
   int replaceFile(std::string_view name, const std::string& bytes);
+
+  // Faults for tests: every create, write, close and rename counts, those
+  // inside replaceFile and patchFile too.
+  DosFault fault;
 
  private:
   struct Drive {
@@ -109,6 +134,10 @@ class Dos {
   };
   const Drive* drive(char letter) const;
   void syncHostCwd() const;
+  // The injected result of the next counted operation: 0 to carry it out,
+  // a DOS error, or -1 for a write that meets a full disk.
+  int injected(DosOp op);
+  int replaceAtomically(const std::string& host, const std::string& bytes, unsigned mode);
 
   std::map<char, Drive> drives_;
   char current_ = 'C';

@@ -10,7 +10,16 @@
 namespace travlex {
 namespace {
 
-int errnoCode() { return errno == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied; }
+int errnoCode(int e = errno) {
+  switch (e) {
+    case ENOENT: return doserr::kFileNotFound;
+    case ENOSPC:
+    case EDQUOT: return doserr::kDiskFull;
+    case EIO:
+    case EFBIG: return doserr::kWriteFault;
+    default: return doserr::kAccessDenied;
+  }
+}
 
 bool readAll(int fd, std::string& out) {
   char buf[65536];
@@ -23,15 +32,17 @@ bool readAll(int fd, std::string& out) {
   }
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+// 0 or the DOS error of the first failed write.
+int writeAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t k = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
+    if (k < 0) return errnoCode();
+    if (k == 0) return doserr::kDiskFull;
     done += static_cast<std::size_t>(k);
   }
-  return true;
+  return 0;
 }
 
 // Removes the temporary copy unless it was renamed into place.
@@ -43,24 +54,27 @@ struct TempCopy {
   }
 };
 
-// Writes bytes to a new file beside `host`, flushes it and renames it over
-// `host`: readers see the old file or the new one, never a mix.
-int replaceAtomically(const std::string& host, const std::string& bytes, mode_t mode) {
-  TempCopy temp{host + ".$$$"};
-  {
-    HostFile out(::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.fd() < 0) {
-      temp.path.clear();  // not ours to remove
-      return errnoCode();
-    }
-    if (!writeAll(out.fd(), bytes) || ::fchmod(out.fd(), mode & 07777) != 0 ||
-        ::fsync(out.fd()) != 0) {
-      return doserr::kAccessDenied;
-    }
+// A new file for the copy; a copy an interrupted run left behind is removed
+// first (only a regular file or a link is: the link itself, not its target).
+int createTemp(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+    errno = EEXIST;
+    return -1;
   }
-  if (::rename(temp.path.c_str(), host.c_str()) != 0) return errnoCode();
-  temp.kept = true;
-  return 0;
+  if (::unlink(path.c_str()) != 0) return -1;
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+// So that the rename itself survives a power cut; a directory that cannot
+// be flushed loses nothing that is already there.
+void flushDirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  HostFile d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (d.fd() >= 0) ::fsync(d.fd());
 }
 
 mode_t newFileMode() {
@@ -71,13 +85,43 @@ mode_t newFileMode() {
 
 }  // namespace
 
+// Writes bytes to a new file beside `host`, flushes it and renames it over
+// `host`: readers see the old file or the new one, never a mix.
+int Dos::replaceAtomically(const std::string& host, const std::string& bytes, unsigned mode) {
+  TempCopy temp{host + ".$$$"};
+  if (const int fault = injected(DosOp::Create)) {
+    temp.path.clear();
+    return fault;
+  }
+  HostFile out(createTemp(temp.path));
+  if (out.fd() < 0) {
+    temp.path.clear();  // not ours to remove
+    return errnoCode();
+  }
+  int error = injected(DosOp::Write);
+  if (error < 0) error = doserr::kDiskFull;
+  if (!error) error = writeAll(out.fd(), bytes);
+  if (error) return error;
+  if (::fchmod(out.fd(), static_cast<mode_t>(mode & 07777)) != 0) return errnoCode();
+  if (const int fault = injected(DosOp::Close)) return fault < 0 ? doserr::kWriteFault : fault;
+  if (::fsync(out.fd()) != 0) return errnoCode();
+  if (const int e = out.close()) return errnoCode(e);
+  if (const int fault = injected(DosOp::Rename)) return fault < 0 ? doserr::kAccessDenied : fault;
+  if (::rename(temp.path.c_str(), host.c_str()) != 0) return errnoCode();
+  temp.kept = true;
+  flushDirectoryOf(host);
+  return 0;
+}
+
 int Dos::replaceFile(std::string_view name, const std::string& bytes) {
   const Resolved r = resolve(name);
   if (r.error) return r.error;
   mode_t mode = newFileMode();
   if (r.exists) {
     struct stat st {};
-    if (::stat(r.host.c_str(), &st) != 0) return errnoCode();
+    // Whatever stands there and is not a writable regular file (a dangling
+    // link, a pipe, a device) is not replaced.
+    if (::stat(r.host.c_str(), &st) != 0) return doserr::kAccessDenied;
     if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return doserr::kAccessDenied;
     mode = st.st_mode;
   }
@@ -91,11 +135,12 @@ int Dos::patchFile(std::string_view name, const std::vector<Patch>& patches) {
   std::string bytes;
   struct stat st {};
   {
-    HostFile in(::open(r.host.c_str(), O_RDONLY | O_CLOEXEC));
+    HostFile in(::open(r.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.fd() < 0) return errnoCode();
     if (::fstat(in.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return doserr::kAccessDenied;
     // A read-only file stays unchanged, as DOS refuses to open it for writing.
     if (!(st.st_mode & S_IWUSR)) return doserr::kAccessDenied;
+    ::fcntl(in.fd(), F_SETFL, ::fcntl(in.fd(), F_GETFL) & ~O_NONBLOCK);
     if (!readAll(in.fd(), bytes)) return doserr::kAccessDenied;
   }
   for (const Patch& p : patches) {

@@ -144,10 +144,9 @@ struct Build {
   std::string path(std::string_view name) const {
     return name.find(':') == std::string_view::npos ? app.dataFile(name) : std::string(name);
   }
-  // The input file, or nullopt when the build has to stop: the report can no
-  // longer be written, or the file cannot be read (which is then said).
+  // The input file, or nullopt when the build has to stop because the file
+  // cannot be read (which is then said).
   std::optional<ReportInput> read(std::string_view name, std::string_view shownName) const {
-    if (out.error) return std::nullopt;
     ReportInput in = ReadReportInput(app.scr, path(name));
     if (in.state == InputState::Unreadable) {
       message("Unable to read " + std::string(shownName) + " File");
@@ -232,37 +231,43 @@ std::optional<InputState> writeCopiedFile(const Build& b, const CopiedFile& f) {
   return in->state;
 }
 
-// The report from its first line to its last; false when the build stopped.
-bool writeReport(const Build& b, std::string_view companyName, std::string_view devLineCount,
-                 const DateTime& now) {
+enum class Outcome {
+  Complete,
+  MissingData,  // TESTER.DAT or PROGRAM.DAT missing: an empty report, as always
+  Unreadable,   // an input could not be read: no report at all
+};
+
+// The report from its first line to its last.
+Outcome writeReport(const Build& b, std::string_view companyName, std::string_view devLineCount,
+                    const DateTime& now) {
   const auto tester = b.read("TESTER.DAT", "TESTER.DAT");
-  if (!tester) return false;
+  if (!tester) return Outcome::Unreadable;
   if (tester->state == InputState::Missing) {
     b.message("Missing TESTER.DAT File");
-    return false;
+    return Outcome::MissingData;
   }
   const auto program = b.read("PROGRAM.DAT", "PROGRAM.DAT");
-  if (!program) return false;
+  if (!program) return Outcome::Unreadable;
   if (program->state == InputState::Missing) {
     b.message("Missing PROGRAM.DAT File");
-    return false;
+    return Outcome::MissingData;
   }
   const NumberedLines testerLines{SplitTextLines(tester->bytes)};
   writeHeader(b, companyName, now, SubmissionCounterOf(testerLines.lines));
   writeTesterSection(b, testerLines);
   writeProgramSection(b, NumberedLines{SplitTextLines(program->bytes)});
-  if (!writeDeveloperSection(b, devLineCount)) return false;
+  if (!writeDeveloperSection(b, devLineCount)) return Outcome::Unreadable;
   for (const CopiedFile& f : kFreeTexts) {
-    if (!writeCopiedFile(b, f)) return false;
+    if (!writeCopiedFile(b, f)) return Outcome::Unreadable;
   }
   const auto config = writeCopiedFile(b, kConfigSys);
-  if (!config) return false;
+  if (!config) return Outcome::Unreadable;
   if (*config == InputState::Present) {
     b.line("");
     b.line("");
     b.line(kEndOfReport);
   }
-  return true;
+  return Outcome::Complete;
 }
 
 }  // namespace
@@ -270,21 +275,17 @@ bool writeReport(const Build& b, std::string_view companyName, std::string_view 
 bool BuildReport(App& app, uint8_t textAttr, uint8_t frameAttr, std::string_view companyName,
                  std::string_view devLineCount, const DateTime& now) {
   Screen& s = app.scr;
-  const FileHandleResult report = FileCreate(s, app.dataFile("ZEPT.RPT"));
-  ReportWriter out(s, report.handle, textAttr);
+  ReportWriter out(s, textAttr);
   const Build b{app, textAttr, frameAttr, out};
-  if (report.error) {
+  const Outcome outcome = writeReport(b, companyName, devLineCount, now);
+  // A report that stopped on an unreadable input is not stored: the old
+  // ZEPT.RPT, if any, stays as it was.
+  if (outcome == Outcome::Unreadable) return false;
+  if (ReplaceFile(s, app.dataFile("ZEPT.RPT"), out.text) != 0) {
     b.message("Unable to write ZEPT.RPT File");
     return false;
   }
-  const bool written = writeReport(b, companyName, devLineCount, now);
-  const int writeError = FlushReport(out);
-  FileClose(s, report.handle);
-  if (writeError) {
-    b.message("Unable to write ZEPT.RPT File");
-    return false;
-  }
-  if (!written) return false;
+  if (outcome != Outcome::Complete) return false;
   for (std::string_view name : kDeletedAfterwards) FileDelete(s, app.dataFile(name));
   WaitSeconds(s, 2);
   return true;

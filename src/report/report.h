@@ -12,10 +12,12 @@ namespace travlex {
 
 // Builds DataDrive:\ZEPT\ZEPT.RPT and then deletes the three free texts. The
 // line counter and the messages use textAttr (ColorWindowHilite) and
-// frameAttr (ColorWindow). A missing TESTER.DAT or PROGRAM.DAT, a report file
-// that cannot be written and an input file that cannot be read each end the
-// build with a two-second message, all files closed and the free texts kept.
-// Returns true when the report is complete.
+// frameAttr (ColorWindow). The report replaces ZEPT.RPT whole and atomically.
+// A missing TESTER.DAT or PROGRAM.DAT leaves an empty ZEPT.RPT; an input file
+// that cannot be read leaves ZEPT.RPT as it was; a report file that cannot be
+// written leaves the old one. Each ends the build with a two-second message
+// naming the file, the free texts kept. Returns true when the report is
+// complete.
 bool BuildReport(App& app, uint8_t textAttr, uint8_t frameAttr, std::string_view companyName,
                  std::string_view devLineCount, const DateTime& now);
 

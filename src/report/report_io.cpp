@@ -1,14 +1,16 @@
 #include "report/report_io.h"
 
+#include <algorithm>
+
 namespace travlex {
 namespace {
-
-constexpr std::size_t kWriteChunk = 64 * 1024;
 
 bool meansMissing(int error) {
   return error == doserr::kFileNotFound || error == doserr::kPathNotFound ||
          error == doserr::kInvalidDrive || error == doserr::kDriveNotReady;
 }
+
+bool breaksTheLine(char c) { return c == '\r' || c == '\n' || c == '\x1A'; }
 
 }  // namespace
 
@@ -19,21 +21,13 @@ ReportInput ReadReportInput(Screen& s, std::string_view name) {
 }
 
 void WriteReportLine(ReportWriter& w, std::string_view line) {
-  if (w.error) return;
-  if (line.find_first_not_of(' ') == std::string_view::npos) line = ".";
-  w.pending.append(line);
-  w.pending.append("\r\n");
+  std::string text(line);
+  std::replace_if(text.begin(), text.end(), breaksTheLine, ' ');
+  if (text.find_first_not_of(' ') == std::string::npos) text = ".";
+  w.text += text;
+  w.text += "\r\n";
   ++w.lines;
   WriteAt(w.s, " " + std::to_string(w.lines), kCounterRow, kCounterColumn, w.counterAttr);
-  if (w.pending.size() >= kWriteChunk) FlushReport(w);
-}
-
-int FlushReport(ReportWriter& w) {
-  if (w.error || w.pending.empty()) return w.error;
-  const Transfer t = FileWrite(w.s, w.handle, w.pending);
-  w.pending.clear();
-  w.error = t.error;  // -1: a short write, the disk is full
-  return w.error;
 }
 
 }  // namespace travlex

@@ -23,26 +23,24 @@ struct ReportInput {
 // open or a read is Unreadable.
 ReportInput ReadReportInput(Screen& s, std::string_view name);
 
-// ZEPT.RPT while it is written. Lines collect in `pending` and go to the file
-// in large writes; the counter on the screen still moves line by line.
+// ZEPT.RPT while it is built: every line collects in `text`, which replaces
+// the file whole at the end, so a report is never left half-written; the
+// counter on the screen still moves line by line.
 struct ReportWriter {
-  ReportWriter(Screen& screen, int fileHandle, uint8_t attr)
-      : s(screen), handle(fileHandle), counterAttr(attr) {}
+  ReportWriter(Screen& screen, uint8_t attr) : s(screen), counterAttr(attr) {}
   Screen& s;
-  int handle;
   uint8_t counterAttr;
-  int lines = 0;   // lines written in this report
-  int error = 0;   // first failed write; nothing is written after it
-  std::string pending;
+  int lines = 0;  // lines written in this report
+  std::string text;
 };
 
 inline constexpr int kCounterRow = 11;
 inline constexpr int kCounterColumn = 44;
 
-// Writes one line with CR LF; an empty or all-blank line becomes ".". Counts
-// it and shows the count, after a blank, at row 11, column 44.
+// Writes one line with CR LF; an empty or all-blank line becomes ".". A line
+// break or end-of-file mark inside the line (a settings text can carry one)
+// becomes a blank, so every report line stays one line. Counts the line and
+// shows the count, after a blank, at row 11, column 44.
 void WriteReportLine(ReportWriter& w, std::string_view line);
-// Sends what is pending to the file; returns the writer's error (0 when fine).
-int FlushReport(ReportWriter& w);
 
 }  // namespace travlex

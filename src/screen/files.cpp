@@ -129,7 +129,9 @@ int ChangeDir(Screen& s, std::string_view path) {
 }
 
 std::vector<std::string_view> SplitTextLines(std::string_view bytes) {
-  if (const auto eof = bytes.find('\x1A'); eof != std::string_view::npos) bytes = bytes.substr(0, eof);
+  // Only a last byte 0x1A is the DOS end-of-file mark; one inside the file is
+  // a character of its line, so nothing after it is ever lost.
+  if (!bytes.empty() && bytes.back() == '\x1A') bytes.remove_suffix(1);
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < bytes.size()) {

@@ -131,11 +131,11 @@ struct FileTimeResult {
   int hour = -1, minute = 0, second = 0;
 };
 FileTimeResult FileTime(Screen& s, std::string_view name);
-int FileRename(Screen& s, std::string_view from, std::string_view to);
+[[nodiscard]] int FileRename(Screen& s, std::string_view from, std::string_view to);
 int FileDelete(Screen& s, std::string_view name);
 // Rewrites bytes of an existing file, all or nothing; 0 or an error code.
 using FilePatch = Dos::Patch;
-int PatchFile(Screen& s, std::string_view name, const std::vector<FilePatch>& patches);
+[[nodiscard]] int PatchFile(Screen& s, std::string_view name, const std::vector<FilePatch>& patches);
 void GetDrive(Screen& s, std::string& drive);  // first character becomes the letter
 // The current directory, without drive and leading backslash, in the first
 // `length` characters of directory (which must hold 64 or more).
@@ -151,15 +151,16 @@ struct WholeFile {
 };
 WholeFile ReadWholeFile(Screen& s, std::string_view name);
 
-// Splits DOS text into lines: CR LF, LF or CR end a line, Ctrl-Z ends the text.
+// Splits DOS text into lines: CR LF, LF or CR end a line; a Ctrl-Z as the last
+// byte is the end-of-file mark and dropped, one inside stays in its line.
 std::vector<std::string_view> SplitTextLines(std::string_view bytes);
 // Reads a whole text file as lines (CR LF, LF or CR ends); nullopt when it
 // cannot be opened. The .DAT readers and the report builder share it.
 std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_view name);
 // Replaces a file whole and atomically (a new file, flushed, renamed over the
 // old one): after a failure the old file is untouched. 0 or an error code.
-int ReplaceFile(Screen& s, std::string_view name, const std::string& bytes);
+[[nodiscard]] int ReplaceFile(Screen& s, std::string_view name, const std::string& bytes);
 // Writes lines each followed by CR LF, atomically; returns 0 or the error code.
-int WriteTextLines(Screen& s, std::string_view name, const std::vector<std::string>& lines);
+[[nodiscard]] int WriteTextLines(Screen& s, std::string_view name, const std::vector<std::string>& lines);
 
 }  // namespace travlex

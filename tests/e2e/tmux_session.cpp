@@ -71,6 +71,14 @@ void TmuxSession::send(std::string_view keys, bool literal) {
 
 std::string TmuxSession::screen() const { return tmux("capture-pane -p -t 0"); }
 
+std::string TmuxSession::screenWithAttributes() const { return tmux("capture-pane -e -p -t 0"); }
+
+std::string TmuxSession::query(std::string_view format) const {
+  std::string out = tmux("display-message -p -t 0 " + shellQuote(format));
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 std::string TmuxSession::row(int r) const {
   const std::string s = screen();
   std::size_t start = 0;

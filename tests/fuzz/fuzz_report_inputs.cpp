@@ -123,11 +123,12 @@ std::string ReadHost(const fs::path& p) {
   return ss.str();
 }
 
-// Lines hold no line ends, and written back with CR LF they split the same.
+// Lines hold no line ends (an end-of-file mark inside the text is kept as a
+// character), and written back with CR LF they split the same.
 void CheckLines(std::string_view bytes, const std::vector<std::string_view>& lines) {
   std::string again;
   for (std::string_view l : lines) {
-    Require(l.find_first_of("\r\n\x1A") == std::string_view::npos);
+    Require(l.find_first_of("\r\n") == std::string_view::npos);
     Require(l.data() >= bytes.data() && l.data() + l.size() <= bytes.data() + bytes.size());
     again.append(l).append("\r\n");
   }
@@ -170,8 +171,19 @@ void CheckTesterLoad(App& app, const Case& c) {
   Require(app.state.SubmissionCounter == IntegerValue(Line(lines, kTesterAnswerCount + 1)));
 }
 
+// A value as the report writes it: an end-of-file mark (or a line break,
+// which only a settings text can hold) becomes a blank.
+std::string Clean(std::string_view value) {
+  std::string out(value);
+  for (char& ch : out) {
+    if (ch == '\r' || ch == '\n' || ch == '\x1A') ch = ' ';
+  }
+  return out;
+}
+
 std::string Shown(std::string_view line) {
-  return line.find_first_not_of(' ') == std::string_view::npos ? "." : std::string(line);
+  const std::string clean = Clean(line);
+  return clean.find_first_not_of(' ') == std::string::npos ? "." : clean;
 }
 
 // Everything after P.11, up to where the build stops; false when it stops.
@@ -234,13 +246,13 @@ void CheckHead(const Case& c, const std::vector<std::string>& report) {
   Require(report[12] == "----- TESTER INFORMATION: -----");
   Require(report[44] == "----- PROGRAM INFORMATION: -----");
   for (const ValuePlace& p : kTesterPlaces) {
-    Require(report[p.reportLine - 1].ends_with(std::string(Line(tester, p.dataLine)) + std::string(p.suffix)));
+    Require(report[p.reportLine - 1].ends_with(Clean(Line(tester, p.dataLine)) + std::string(p.suffix)));
   }
   for (std::size_t field = 24; field <= 32; field += 2) {
-    Require(report[field / 2 + 26].find(std::string(Line(tester, field)) + "  ") != std::string::npos);
+    Require(report[field / 2 + 26].find(Clean(Line(tester, field)) + "  ") != std::string::npos);
   }
   for (const ValuePlace& p : kProgramPlaces) {
-    Require(report[p.reportLine - 1].ends_with(std::string(Line(program, p.dataLine)) + std::string(p.suffix)));
+    Require(report[p.reportLine - 1].ends_with(Clean(Line(program, p.dataLine)) + std::string(p.suffix)));
   }
   Require(report[57] == Shown(Line(program, 11)));
 }
@@ -275,7 +287,9 @@ void CheckBuild(const fuzz::Drive& drive, App& app, const Case& c) {
   std::vector<std::string> tail;
   const bool expectComplete = headWritten && ExpectedTail(app, c, tail);
   Require(complete == expectComplete);
-  if (!headWritten) {
+  // A report is stored only whole: a missing data file leaves it empty, an
+  // unreadable input leaves none at all.
+  if (!complete) {
     Require(report.empty());
   } else {
     Require(report.size() == kHeadLines + tail.size());

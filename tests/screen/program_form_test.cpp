@@ -452,7 +452,8 @@ TEST(ProgramForm, AnOddFileLoadsWithMissingLinesEmpty) {
       {"too long", std::string(100, 'a') + "\r\n", {std::string(40, 'a')}},
       {"more lines", datOf(std::vector<std::string>(15, "z")), std::vector<std::string>(11, "z")},
       {"empty", "", {}},
-      {"Ctrl-Z ends the text", "One\r\n\x1AHidden\r\n", {"One"}},
+      {"final Ctrl-Z is the end mark", "One\r\nTwo\r\n\x1A", {"One", "Two"}},
+      {"inner Ctrl-Z is kept", "One\r\n\x1AKept\r\n", {"One", "\x1AKept"}},
       {"odd bytes", std::string("N\0L\xFF", 4) + "\r\n", {std::string("N\0L\xFF", 4)}},
   };
   for (const Case& c : cases) {

@@ -497,12 +497,38 @@ TEST(ReportBuilder, CountsTheLinesOnTheScreenUpToTheTotal) {
   EXPECT_EQ(FrameRecorder::attr(f.recorder.frames.back(), 11, 45), kTextAttr);
 }
 
+// A settings text patched with a line break or an end-of-file mark still
+// makes one report line each.
+TEST(ReportBuilder, ControlCharactersOfSettingsTextsBreakNoLine) {
+  ReportFixture f;
+  f.t.app.cfg.InstructionLine[0].text = "Which\rprinter\nwas it?\x1A";
+  f.t.app.cfg.InstructionLine[1].text = "\r\n";
+  ASSERT_TRUE(BuildReport(f.t.app, kTextAttr, kFrameAttr, "Widget\nWorks\r\nInc.", "    2", kNow));
+  const std::string report = f.t.readFile("ZEPT.RPT");
+  EXPECT_NE(report.find("\r\n                For: Widget Works  Inc.\r\n"), std::string::npos);
+  EXPECT_NE(report.find("\r\nWhich printer was it? \r\n"), std::string::npos);
+  EXPECT_NE(report.find("\r\nLASERJET 4\r\n.\r\nYES, TWICE\r\n"), std::string::npos)
+      << "a text of breaks alone is blank";
+  std::size_t crs = 0;
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    if (report[i] == '\r') {
+      ++crs;
+      EXPECT_EQ(report[i + 1], '\n') << "at " << i;
+    } else if (report[i] == '\n') {
+      EXPECT_EQ(report[i - 1], '\r') << "bare LF at " << i;
+    }
+  }
+  EXPECT_EQ(report.find('\x1A'), std::string::npos);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), static_cast<long>(crs));
+}
+
 TEST(ReportBuilder, UsesTheTextAndLineBreaksOfEveryKind) {
   ReportFixture f;
   // Bare LF and CR endings, a blank-only line, no ending on the last line,
-  // and text after an end-of-file mark that is not part of the file.
+  // an end-of-file mark inside the text (a blank in the report, nothing
+  // after it lost) and one at its end (dropped).
   f.t.writeFile("PROBLEM.TMP", "one\ntwo\rthree\r\n   \r\nfour");
-  f.t.writeFile("CORRECT.TMP", "kept\r\n\x1A" "dropped\r\n");
+  f.t.writeFile("CORRECT.TMP", "kept\r\nand\x1A" "after\r\nlast\r\n\x1A");
   EXPECT_TRUE(f.build());
   const std::string report = f.t.readFile("ZEPT.RPT");
   EXPECT_NE(report.find(Crlf(R"(
@@ -517,25 +543,34 @@ four$
 ----- CORRECTIVE ACTION: -----$
 .$
 kept$
+and after$
+last$
 .$
 ----- APPLICATION RECOMMENDATION: -----$
 )")),
             std::string::npos);
-  EXPECT_EQ(report.find("dropped"), std::string::npos);
+  EXPECT_EQ(report.find('\x1A'), std::string::npos);
 }
 
 // ---- Reports that stop ----
+
+constexpr std::string_view kOldReport = "an earlier report\r\n";
 
 struct StopCase {
   std::string_view name;
   std::function<void(ReportFixture&)> setup;
   std::string_view message;
   std::optional<std::string> report;  // nullopt: ZEPT.RPT is not a file to read
+  int counted = 0;                    // lines the counter shows when it stopped (0: not checked)
 };
 
+// Each case starts with an earlier ZEPT.RPT in place. A missing data file
+// still gives the empty report it always did; an input that cannot be read
+// stores no report, so the earlier one stays whole.
 std::vector<StopCase> StopCases() {
   const std::string upToConfig =
       Join({Head("7"), kTester, kProgram, kDevTwo, kProblem, kCorrect, kApplic, kAutoexec, kConfigAlone});
+  const auto noReportFile = [](ReportFixture& f) { fs::remove(f.t.zept / "ZEPT.RPT"); };
   return {
       {"missing TESTER.DAT", [](ReportFixture& f) { f.remove("TESTER.DAT"); },
        "Missing TESTER.DAT File", ""},
@@ -546,19 +581,30 @@ std::vector<StopCase> StopCases() {
          f.remove("TESTER.DAT");
          fs::create_directory(f.t.zept / "TESTER.DAT");
        },
-       "Unable to read TESTER.DAT File", ""},
+       "Unable to read TESTER.DAT File", std::string(kOldReport)},
       {"CONFIG.SYS that cannot be read",
        [](ReportFixture& f) {
          f.removeSystemFile("CONFIG.SYS");
          fs::create_directory(f.t.drive.path() / "CONFIG.SYS");
        },
-       "Unable to read CONFIG.SYS File", upToConfig},
+       "Unable to read CONFIG.SYS File", std::string(kOldReport), LineCount(upToConfig)},
       {"a directory where ZEPT.RPT belongs",
-       [](ReportFixture& f) { fs::create_directory(f.t.zept / "ZEPT.RPT"); },
+       [&](ReportFixture& f) {
+         noReportFile(f);
+         fs::create_directory(f.t.zept / "ZEPT.RPT");
+       },
+       "Unable to write ZEPT.RPT File", std::nullopt},
+      {"a device where ZEPT.RPT belongs",
+       [&](ReportFixture& f) {
+         noReportFile(f);
+         fs::create_symlink("/dev/full", f.t.zept / "ZEPT.RPT");
+       },
        "Unable to write ZEPT.RPT File", std::nullopt},
       {"a full disk",
-       [](ReportFixture& f) { fs::create_symlink("/dev/full", f.t.zept / "ZEPT.RPT"); },
-       "Unable to write ZEPT.RPT File", std::nullopt},
+       [](ReportFixture& f) {
+         f.t.pc.dos.fault = DosFault{.failAt = 1, .diskFull = true, .only = DosOp::Write};
+       },
+       "Unable to write ZEPT.RPT File", std::string(kOldReport)},
   };
 }
 
@@ -566,6 +612,7 @@ TEST(ReportBuilder, StopsWithATimedMessageAndKeepsTheFreeTexts) {
   for (const StopCase& c : StopCases()) {
     SCOPED_TRACE(c.name);
     ReportFixture f;
+    f.t.writeFile("ZEPT.RPT", kOldReport);
     c.setup(f);
     const std::vector<uint8_t> before(f.t.pc.video(), f.t.pc.video() + kScreenBytes);
 
@@ -579,12 +626,12 @@ TEST(ReportBuilder, StopsWithATimedMessageAndKeepsTheFreeTexts) {
     EXPECT_EQ(f.t.host.ticks(), 36u) << "the message's two seconds and no more";
     if (c.report) {
       EXPECT_EQ(f.t.readFile("ZEPT.RPT"), *c.report);
-      // The counter shows what was written.
-      const std::string shown = " " + std::to_string(LineCount(*c.report));
-      if (!c.report->empty()) {
-        EXPECT_EQ(f.t.text(11, 44, static_cast<int>(shown.size())), shown);
-      }
     }
+    if (c.counted) {
+      const std::string shown = " " + std::to_string(c.counted);
+      EXPECT_EQ(f.t.text(11, 44, static_cast<int>(shown.size())), shown);
+    }
+    EXPECT_FALSE(f.t.exists("ZEPT.RPT.$$$")) << "the unfinished copy is removed";
     EXPECT_TRUE(f.allFreeTextsLeft());
     // The message box is taken down again.
     EXPECT_TRUE(std::equal(before.begin() + 16 * 160, before.begin() + 19 * 160,
@@ -599,8 +646,7 @@ TEST(ReportBuilder, StopsOnAReadErrorInsideAFile) {
   fs::create_symlink("/proc/self/mem", f.t.drive.path() / "AUTOEXEC.BAT");
   EXPECT_FALSE(f.build());
   EXPECT_NE(f.recorder.find("Unable to read AUTOEXEC.BAT File", 18), nullptr);
-  EXPECT_EQ(f.t.readFile("ZEPT.RPT"),
-            Join({Head("7"), kTester, kProgram, kDevTwo, kProblem, kCorrect, kApplic, kAutoexecAlone}));
+  EXPECT_FALSE(f.t.exists("ZEPT.RPT")) << "no report cut short at the unreadable file";
   EXPECT_TRUE(f.allFreeTextsLeft());
 }
 

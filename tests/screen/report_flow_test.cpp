@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -169,9 +171,10 @@ TEST(ReportFlow, ADirectoryOfTheArchiveNameCountsAsTaken) {
   EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: 6");
 }
 
-// Where the previous report cannot be moved away it must not be overwritten.
-void ExpectPreviousReportKept(FlowFixture& f, const std::string& testerBefore) {
-  EXPECT_NE(f.recorder.find("Unable to keep the previous ZEPT.RPT File", 18), nullptr);
+// Where the previous report cannot be moved away it must not be overwritten,
+// and no number may be used twice.
+void ExpectPreviousReportKept(FlowFixture& f, std::string_view message, const std::string& testerBefore) {
+  EXPECT_NE(f.recorder.find(message, 18), nullptr) << message;
   EXPECT_EQ(f.t.readFile("ZEPT.RPT"), "the previous report\r\n");
   EXPECT_EQ(f.t.readFile("TESTER.DAT"), testerBefore);
   EXPECT_TRUE(f.t.exists("PROBLEM.TMP") && f.t.exists("CORRECT.TMP") && f.t.exists("APPLIC.TMP"));
@@ -179,14 +182,97 @@ void ExpectPreviousReportKept(FlowFixture& f, const std::string& testerBefore) {
   EXPECT_TRUE(f.screenRestored());
 }
 
-TEST(ReportFlow, NoFreeNumberLeftKeepsThePreviousReport) {
+constexpr std::string_view kNoNumberLeft = "No Submission Number left for a new ZEPT.RPT";
+
+TEST(ReportFlow, AtTheLastNumberNoTwoReportsShareANumber) {
+  struct Case {
+    std::string_view name;
+    int counter;
+    std::vector<std::string_view> taken;
+  };
+  const Case cases[] = {
+      {"the last number free", 32767, {}},
+      {"the last number taken", 32767, {"ZEPT.32767"}},
+      {"every number up to the last taken", 32765, {"ZEPT.32765", "ZEPT.32766", "ZEPT.32767"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlowFixture f;
+    f.t.writeFile("TESTER.DAT", TesterDat(c.counter));
+    f.t.writeFile("ZEPT.RPT", "the previous report\r\n");
+    for (std::string_view name : c.taken) f.t.writeFile(name, "kept\r\n");
+    ASSERT_TRUE(f.run("yy"));
+    ExpectPreviousReportKept(f, kNoNumberLeft, TesterDat(c.counter));
+    for (std::string_view name : c.taken) EXPECT_EQ(f.t.readFile(name), "kept\r\n");
+  }
+}
+
+TEST(ReportFlow, TheNumberBeforeTheLastIsTheLastArchived) {
   FlowFixture f;
-  f.t.writeFile("TESTER.DAT", TesterDat(32767));
-  f.t.writeFile("ZEPT.RPT", "the previous report\r\n");
-  f.t.writeFile("ZEPT.32767", "the last number\r\n");
+  f.t.writeFile("TESTER.DAT", TesterDat(32766));
+  f.t.writeFile("ZEPT.RPT", "report 32766\r\n");
   ASSERT_TRUE(f.run("yy"));
-  ExpectPreviousReportKept(f, TesterDat(32767));
-  EXPECT_EQ(f.t.readFile("ZEPT.32767"), "the last number\r\n");
+  EXPECT_EQ(f.t.readFile("ZEPT.32766"), "report 32766\r\n");
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: 32767");
+  const std::string last = f.t.readFile("ZEPT.RPT");
+
+  f.writeFreeTexts();
+  ASSERT_TRUE(f.run("yy"));
+  EXPECT_NE(f.recorder.find(kNoNumberLeft, 18), nullptr);
+  EXPECT_EQ(f.t.readFile("ZEPT.RPT"), last);
+  EXPECT_FALSE(f.t.exists("ZEPT.32767"));
+  EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(32767));
+}
+
+TEST(ReportFlow, ACounterThatCannotBeStoredStopsTheReport) {
+  FlowFixture f;
+  f.t.writeFile("TESTER.DAT", TesterDat(5));
+  f.t.writeFile("ZEPT.RPT", "the previous report\r\n");
+  fs::permissions(f.t.zept / "TESTER.DAT", fs::perms::owner_read | fs::perms::group_read);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    f.recorder.frames.clear();
+    ASSERT_TRUE(f.run("yy"));
+    ExpectPreviousReportKept(f, "Unable to write TESTER.DAT File", TesterDat(5));
+    EXPECT_FALSE(f.t.exists("ZEPT.5") || f.t.exists("ZEPT.6") || f.t.exists("ZEPT.7"));
+  }
+}
+
+TEST(ReportFlow, AnArchiveNameTakenInAnyFormIsPassedOver) {
+  struct Case {
+    std::string_view name;
+    std::function<void(const fs::path&)> take;
+  };
+  const Case cases[] = {
+      {"a dangling link", [](const fs::path& p) { fs::create_symlink("NOWHERE", p); }},
+      {"a link to a directory", [](const fs::path& p) { fs::create_directory_symlink("/", p); }},
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlowFixture f;
+    f.t.writeFile("TESTER.DAT", TesterDat(4));
+    f.t.writeFile("ZEPT.RPT", "report 4\r\n");
+    c.take(f.t.zept / "ZEPT.4");
+    ASSERT_TRUE(f.run("yy"));
+    EXPECT_EQ(f.t.readFile("ZEPT.5"), "report 4\r\n");
+    EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(6));
+    EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: 6");
+  }
+}
+
+TEST(ReportFlow, ATesterDatThatCannotBeReadIsNeverRewritten) {
+  FlowFixture f;
+  fs::remove(f.t.zept / "TESTER.DAT");
+  ASSERT_EQ(::mkfifo((f.t.zept / "TESTER.DAT").c_str(), 0600), 0);
+  f.t.writeFile("ZEPT.RPT", "the previous report\r\n");
+  ASSERT_TRUE(f.run("yy"));
+  EXPECT_NE(f.recorder.find("Unable to read TESTER.DAT File", 18), nullptr);
+  EXPECT_EQ(fs::status(f.t.zept / "TESTER.DAT").type(), fs::file_type::fifo);
+  EXPECT_EQ(f.t.readFile("ZEPT.RPT"), "the previous report\r\n");
+  EXPECT_FALSE(f.t.exists("ZEPT.0"));
+  EXPECT_TRUE(f.t.exists("PROBLEM.TMP"));
 }
 
 TEST(ReportFlow, ReadOnlyDataDirectoryKeepsThePreviousReport) {
@@ -200,7 +286,23 @@ TEST(ReportFlow, ReadOnlyDataDirectoryKeepsThePreviousReport) {
     GTEST_SKIP() << "a read-only directory does not stop this user's writes (root)";
   }
   ASSERT_TRUE(f.run("yy"));
-  ExpectPreviousReportKept(f, TesterDat(0));
+  ExpectPreviousReportKept(f, "Unable to write TESTER.DAT File", TesterDat(0));
+}
+
+TEST(ReportFlow, AnEndOfFileMarkInsideTesterDatLosesNoAnswer) {
+  FlowFixture f;
+  std::string tester = TesterDat(2);
+  tester.replace(0, 2, "T\x1A" "1");  // inside the first answer
+  f.t.writeFile("TESTER.DAT", tester);
+  f.t.writeFile("ZEPT.RPT", "report 2\r\n");
+  ASSERT_TRUE(f.run("yy"));
+  std::string expected = TesterDat(3);
+  expected.replace(0, 2, "T\x1A" "1");
+  EXPECT_EQ(f.t.readFile("TESTER.DAT"), expected);
+  EXPECT_EQ(f.t.readFile("ZEPT.2"), "report 2\r\n");
+  const std::string report = f.t.readFile("ZEPT.RPT");
+  EXPECT_NE(report.find("Name :                 T 1\r\n"), std::string::npos);
+  EXPECT_NE(report.find("Other :   T32  Other Type :   T33\r\n"), std::string::npos);
 }
 
 TEST(ReportFlow, AReportFileThatCannotBeWrittenIsSaidAndTheTextsStay) {

@@ -25,6 +25,7 @@ class FrameRecorder : public HostPort {
     t_.host.idle(pc, untilTick);
   }
   uint32_t ticks() override { return t_.host.ticks(); }
+  DateTime dateTime() override { return t_.host.dateTime(); }
   int runProgram(Machine& pc, const std::vector<std::string>& argv) override {
     return t_.host.runProgram(pc, argv);
   }

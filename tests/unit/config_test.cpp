@@ -187,7 +187,7 @@ TEST_F(ConfigTest, InstructionLinesAreWrittenPaddedWithTheirCount) {
   cfg.InstructionLine[1].text = std::string(40, ' ');
   cfg.InstructionLine[2].text = "Which printer?";
   for (int n = 4; n <= 20; ++n) cfg.InstructionLine[n - 1].text = std::string(40, ' ');
-  WriteInstructionLines(t.scr, 'C', cfg);
+  ASSERT_EQ(WriteInstructionLines(t.scr, 'C', cfg), 0);
   // Short texts are right-aligned in their 40 characters.
   EXPECT_EQ(fileAt(cfg.InstructionLine[0].position, 40), std::string(18, ' ') + "What did you do first?");
   EXPECT_EQ(fileAt(cfg.InstructionLine[1].position, 40), std::string(40, ' '));
@@ -197,7 +197,7 @@ TEST_F(ConfigTest, InstructionLinesAreWrittenPaddedWithTheirCount) {
 
 TEST_F(ConfigTest, AllBlankInstructionLinesLeaveTheCountAsItWas) {
   for (InstructionRow& row : cfg.InstructionLine) row.text = std::string(40, ' ');
-  WriteInstructionLines(t.scr, 'C', cfg);
+  ASSERT_EQ(WriteInstructionLines(t.scr, 'C', cfg), 0);
   EXPECT_EQ(fileAt(cfg.devLineCountPosition, 5), "NoDev");
   EXPECT_EQ(fileAt(cfg.InstructionLine[19].position, 40), std::string(40, ' '));
 }

@@ -66,8 +66,9 @@ std::vector<LookupCase> LookupCases() {
       {"LF", "x\n^A\none\n\ntwo\n^B\nb\n", "A", true, oneBlankTwo},
       {"CR", "x\r^A\rone\r\rtwo\r^B\rb\r", "A", true, oneBlankTwo},
       {"no end on the last line", "x\r\n^A\r\none\r\n\r\ntwo", "A", true, oneBlankTwo},
-      {"Ctrl-Z ends the file", "x\r\n^A\r\none\r\n\r\ntwo\x1A\r\nthree\r\n", "A", true,
-       oneBlankTwo},
+      {"a last Ctrl-Z ends the file", "x\r\n^A\r\none\r\n\r\ntwo\x1A", "A", true, oneBlankTwo},
+      {"a Ctrl-Z inside hides nothing", "^A\r\none\x1A\r\ntwo\r\n", "A", true,
+       Rows({"one\x1A", "two"})},
       // Line contents.
       {"binary bytes are shown as they are", std::string("^A\r\na\0b\xFF\r\n", 10), "A", true,
        Rows({std::string_view("a\0b\xFF", 4)})},

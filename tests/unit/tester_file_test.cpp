@@ -29,7 +29,7 @@ TEST(TesterFile, SaveWritesTheAnswersAsHeldThenTheCounterAsNumericOutput) {
   EXPECT_EQ(t.readFile("TESTER.DAT"), expected);
 
   t.app.state.SubmissionCounter = -3;
-  SaveTesterFile(t.app);
+  ASSERT_EQ(SaveTesterFile(t.app), 0);
   const std::string bytes = t.readFile("TESTER.DAT");
   EXPECT_EQ(bytes.substr(bytes.size() - 5), "-3 \r\n");
 }
