@@ -61,12 +61,9 @@ bool LockEvent(ShiftState& s, const KeyEvent& e) {
   return false;
 }
 
-// Any other key: the lock states it carries are the host's own, so they
-// win; a modifier the event says is not held had its release lost (the
-// terminal lost focus meanwhile) and is let go.
+// Any other key: a modifier the event says is not held had its release
+// lost (the terminal lost focus meanwhile) and is let go.
 void OrdinaryKey(ShiftState& s, const KeyEvent& e) {
-  Set(s.flags, kbd::kCaps, e.mods & kmod::kCapsLock);
-  Set(s.flags, kbd::kNum, e.mods & kmod::kNumLock);
   if (!Pressed(e)) return;
   if (!(e.mods & kmod::kShift)) Set(s.flags, kbd::kLeftShift | kbd::kRightShift, false);
   if (!(e.mods & kmod::kCtrl)) {

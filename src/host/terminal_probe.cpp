@@ -3,43 +3,32 @@
 namespace travlex {
 
 std::optional<ProbeVerdict> TerminalProbe::feed(std::string_view bytes) {
-  if (verdict_) {
-    typedAhead_ += bytes;
-    return verdict_;
-  }
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    for (const TerminalInput& in : decoder_.feed(bytes.substr(i, 1))) {
-      switch (in.kind) {
-        case TerminalInput::Kind::KittyFlags:
+  for (const TerminalInput& in : decoder_.feed(bytes)) {
+    switch (in.kind) {
+      case TerminalInput::Kind::KittyFlags:
+        if (!verdict_) {
           answered_ = true;
           flags_ = in.flags;
-          break;
-        case TerminalInput::Kind::DeviceAttributes:
-          verdict_ = ProbeVerdict{answered_, answered_ ? flags_ : 0};
-          break;
-        case TerminalInput::Kind::Passthrough:
-          typedAhead_ += in.bytes;
-          break;
-        case TerminalInput::Kind::Key:
-          break;  // no key is reported as an escape code before we ask
-      }
-    }
-    if (verdict_) {
-      typedAhead_ += bytes.substr(i + 1);
-      return verdict_;
+        }
+        break;
+      case TerminalInput::Kind::DeviceAttributes:
+        if (!verdict_) verdict_ = ProbeVerdict{answered_, answered_ ? flags_ : 0};
+        break;
+      case TerminalInput::Kind::Passthrough:
+        typedAhead_ += in.bytes;
+        break;
+      case TerminalInput::Kind::Key:
+        break;  // no key comes as an escape code before the protocol is on
     }
   }
-  return std::nullopt;
+  return verdict_;
 }
 
+// An unfinished sequence is left waiting: it is most likely the start of a
+// late answer, which must not reach the program as typed keys.
 ProbeVerdict TerminalProbe::timedOut() {
-  if (!verdict_) {
-    for (const TerminalInput& in : decoder_.flush()) {
-      if (in.kind == TerminalInput::Kind::Passthrough) typedAhead_ += in.bytes;
-    }
-    // An answer to the protocol query alone still tells it is there.
-    verdict_ = ProbeVerdict{answered_, answered_ ? flags_ : 0};
-  }
+  // An answer to the protocol query alone still tells it is there.
+  if (!verdict_) verdict_ = ProbeVerdict{answered_, answered_ ? flags_ : 0};
   return *verdict_;
 }
 

@@ -4,8 +4,9 @@
 // verdict came within its short wait (xterm, tmux, GNU screen and the Linux
 // console answer the attributes request, which comes back last, but a
 // terminal that answers nothing must not hang start-up). Keys typed
-// meanwhile are kept in typedAhead() for the program. Where the protocol is
-// there, the relay writes kEnableKeys and, when it leaves, kDisableKeys.
+// meanwhile are kept in typedAhead() for the program; answers that come
+// late are still recognised and dropped. Where the protocol is there, the
+// relay writes kEnableKeys and, when it leaves, kDisableKeys.
 #pragma once
 
 #include <optional>
