@@ -15,7 +15,7 @@ namespace {
 // Presses and releases as a terminal speaking the protocol sends them with
 // flags 1, 2 and 8 (the modifier bits on modifier events vary by terminal).
 const std::string kLShift = "\x1b[57441u", kLShiftUp = "\x1b[57441;2:3u";
-const std::string kRShift = "\x1b[57447;2u", kRShiftUp = "\x1b[57447:3u";
+const std::string kRShift = "\x1b[57447;2u", kRShiftUp = "\x1b[57447;2:3u";
 const std::string kLCtrl = "\x1b[57442u", kLCtrlUp = "\x1b[57442;5:3u";
 const std::string kRCtrl = "\x1b[57448u", kRCtrlUp = "\x1b[57448;5:3u";
 const std::string kLAlt = "\x1b[57443u", kLAltUp = "\x1b[57443;3:3u";
@@ -23,7 +23,7 @@ const std::string kRAlt = "\x1b[57449u", kRAltUp = "\x1b[57449;3:3u";
 const std::string kCaps = "\x1b[57358u", kCapsRepeat = "\x1b[57358;65:2u",
                   kCapsUp = "\x1b[57358;65:3u";
 const std::string kNum = "\x1b[57360u", kNumUp = "\x1b[57360;129:3u";
-const std::string kScroll = "\x1b[57359u", kScrollUp = "\x1b[57359:3u";
+const std::string kScroll = "\x1b[57359u", kScrollUp = "\x1b[57359;1:3u";
 const std::string kInsert = "\x1b[2~", kInsertUp = "\x1b[2;1:3~";
 const std::string kShiftSpace = "\x1b[32;2u", kShiftSpaceUp = "\x1b[32;2:3u";
 const std::string kShiftSpaceRepeat = "\x1b[32;2:2u";
@@ -140,7 +140,7 @@ HotkeyWatch WatchFor(std::string_view code) {
   return HotkeyWatch(h.value_or(Hotkey{}));
 }
 
-void Run(const HotkeyCase& c) {
+void RunSteps(const HotkeyCase& c) {
   HotkeyWatch w = WatchFor(c.code);
   for (std::size_t i = 0; i < c.steps.size(); ++i) {
     EXPECT_EQ(w.feed(Event(c.steps[i].key)), c.steps[i].verdict)
@@ -213,14 +213,14 @@ TEST(HotkeyWatch, ShiftStateWordIsComparedWhole) {
        {{kLShift, V::Pass}, {kLShiftUp, V::Pass}, {kRShift, V::Pass}, {kShiftSpace, V::Pass},
         {kLShift, V::Pass}, {kShiftSpaceRepeat, V::PopUp}}},
   };
-  for (const HotkeyCase& c : cases) Run(c);
+  for (const HotkeyCase& c : cases) RunSteps(c);
 }
 
 TEST(HotkeyWatch, ChordOfShiftsAloneMatchesOnAReleaseToo) {
-  Run({"alt let go out of four", "007000",
+  RunSteps({"alt let go out of four", "007000",
        {{kLCtrl, V::Pass}, {kLAlt, V::Pass}, {kLShift, V::Pass}, {kRShift, V::Pass},
         {kLAltUp, V::PopUp}}});
-  Run({"right ctrl let go out of four", "011000",
+  RunSteps({"right ctrl let go out of four", "011000",
        {{kRCtrl, V::Pass}, {kLAlt, V::Pass}, {kLShift, V::Pass}, {kRShift, V::Pass},
         {kRCtrlUp, V::PopUp}}});
 }
@@ -254,7 +254,7 @@ TEST(HotkeyWatch, KeysUntilThePopUpAreDiscardedAndTheirReleasesToo) {
 }
 
 TEST(HotkeyWatch, ModifierThatCompletesTheChordHasItsReleaseSwallowed) {
-  Run({"both shifts and alt", "011000",
+  RunSteps({"both shifts and alt", "011000",
        {{kLShift, V::Pass}, {kRShift, V::Pass}, {kRAlt, V::PopUp}, {kRShiftUp, V::Pass},
         {kRAltUp, V::Swallow}, {kRAlt, V::Pass}, {kRAltUp, V::Pass}}});
 }
