@@ -37,6 +37,13 @@ FilteredOutput ProgramOutputFilter::feed(std::string_view bytes) {
   return out;
 }
 
+std::string ProgramOutputFilter::flush() {
+  std::string held;
+  if (state_ != State::Ground) held.swap(sequence_);
+  state_ = State::Ground;
+  return held;
+}
+
 void ProgramOutputFilter::reset() {
   cursorKeys_ = false;
   keypad_ = false;

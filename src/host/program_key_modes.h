@@ -22,6 +22,9 @@ struct FilteredOutput {
 class ProgramOutputFilter {
  public:
   FilteredOutput feed(std::string_view bytes);
+  // The program went quiet inside a sequence: the bytes held go on as they
+  // are.
+  std::string flush();
   ProgramKeyModes modes() const;
 
   static constexpr std::size_t kMaxSequence = 256;

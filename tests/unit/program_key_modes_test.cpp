@@ -62,6 +62,15 @@ TEST(ProgramOutputFilter, FollowsTheModesAndKeepsFlagsFromTheTerminal) {
   }
 }
 
+TEST(ProgramOutputFilter, HeldSequenceGoesOnAtAPause) {
+  ProgramOutputFilter f;
+  EXPECT_EQ(f.feed("ab\x1b[>").toTerminal, "ab");
+  EXPECT_EQ(f.flush(), "\x1b[>");
+  EXPECT_EQ(f.flush(), "");
+  EXPECT_EQ(f.feed("1u").toTerminal, "1u");
+  EXPECT_EQ(f.modes().kittyFlags, 0);
+}
+
 TEST(ProgramOutputFilter, OverlongSequenceGoesOnUntouched) {
   ProgramOutputFilter f;
   const std::string s = "\x1b[" + std::string(1000, '1') + "m";
