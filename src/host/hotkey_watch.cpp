@@ -30,9 +30,8 @@ std::optional<uint8_t> HotkeyWatch::storedScan(const KeyEvent& event) {
   if (event.action == KeyAction::Release || IsModifierKey(event) || IsLockKey(event)) {
     return std::nullopt;
   }
-  constexpr int kEveryKey = kflag::kDisambiguate | kflag::kEventTypes | kflag::kAllKeysAsEscapes;
   std::optional<uint8_t> scan;
-  for (const InputEvent& e : pcKeys_.feed(EncodeKitty(event, kEveryKey))) {
+  for (const InputEvent& e : pcKeys_.feed(EncodeKitty(event, kflag::kRelay))) {
     if (e.type == InputEvent::Type::Key) scan = e.key.scan;
   }
   return scan;

@@ -22,6 +22,10 @@ inline constexpr int kAlternateKeys = 4;
 inline constexpr int kAllKeysAsEscapes = 8;
 inline constexpr int kAssociatedText = 16;
 inline constexpr int kAll = 31;
+// What the relay runs the real terminal with. Keys for TRAVLEX itself while
+// it is up go to its KeyDecoder as EncodeKitty(event, kRelay), and its BIOS
+// flag bytes are HotkeyWatch::shift().
+inline constexpr int kRelay = kDisambiguate | kEventTypes | kAllKeysAsEscapes;
 }  // namespace kflag
 
 struct ProgramKeyModes {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/key_decoder.h"
 #include "host/key_encoder.h"
 #include "host/kitty_keys.h"
 
@@ -207,6 +208,38 @@ TEST(EncodeKey, EachKittyFlagAddsItsForm) {
       {"\x1b[97:65;2u", Flags(31), "\x1b[97:65;2;65u"},
       {"\x1b[97:65;2:2u", Flags(31), "\x1b[97:65;2:2;65u"},
   });
+}
+
+// While TRAVLEX is up it reads the keys the relay hands it in the relay's
+// own form: each must come out as the PC key the BIOS would store.
+TEST(EncodeKitty, RelayFormReadsAsThePcKeys) {
+  struct PcCase {
+    std::string key;
+    Key expected;
+  };
+  const std::vector<PcCase> cases = {
+      {"\x1b[32;2u", {32, 57}},     {"\x1b[97u", {'a', 30}},
+      {"\x1b[97;2u", {'A', 30}},    {"\x1b[97;65u", {'A', 30}},
+      {"\x1b[97;5u", {1, 30}},      {"\x1b[97;3u", {0, 30}},
+      {"\x1b[49;2u", {'!', 2}},     {"\x1b[13u", {13, 28}},
+      {"\x1b[27u", {27, 1}},        {"\x1b[9;2u", {0, 15}},
+      {"\x1b[P", {0, 59}},          {"\x1b[1;2P", {0, 84}},
+      {"\x1b[13~", {0, 61}},        {"\x1b[24;5~", {0, 138}},
+      {"\x1b[A", {0, 72}},          {"\x1b[1;5D", {0, 115}},
+      {"\x1b[2~", {0, 82}},         {"\x1b[57400;129u", {'1', 79}},
+      {"\x1b[57417u", {0, 75}},     {"\x1b[228u", {0x84, 0}},
+      {"\x1b[97;1:2u", {'a', 30}},
+  };
+  for (const PcCase& c : cases) {
+    KeyDecoder d;
+    const std::vector<InputEvent> got = d.feed(EncodeKitty(Event(c.key), kflag::kRelay));
+    ASSERT_EQ(got.size(), 1u) << testing::PrintToString(c.key);
+    EXPECT_EQ(got[0].type, InputEvent::Type::Key) << testing::PrintToString(c.key);
+    EXPECT_EQ(got[0].key, c.expected) << testing::PrintToString(c.key) << " gave "
+                                      << int(got[0].key.ascii) << "/" << int(got[0].key.scan);
+  }
+  KeyDecoder d;
+  EXPECT_TRUE(d.feed(EncodeKitty(Event("\x1b[97;1:3u"), kflag::kRelay)).empty());
 }
 
 TEST(KittyFlagStacks, PushPopAndSetPerScreen) {

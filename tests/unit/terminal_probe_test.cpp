@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/key_encoder.h"
 #include "host/terminal_probe.h"
 
 namespace travlex {
@@ -11,7 +12,8 @@ namespace {
 
 TEST(TerminalProbe, AsksForTheProtocolThenTheAttributes) {
   EXPECT_EQ(kProbeQuery, "\x1b[?u\x1b[c");
-  EXPECT_EQ(kEnableKeys, "\x1b[>11u");
+  EXPECT_EQ(kEnableKeys, "\x1b[>" + std::to_string(kflag::kRelay) + "u");
+  EXPECT_EQ(kflag::kRelay, 11);
   EXPECT_EQ(kDisableKeys, "\x1b[<u");
 }
 
