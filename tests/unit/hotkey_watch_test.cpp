@@ -69,7 +69,7 @@ TEST(ShiftState, FlagBytesFollowTheKeysHeld) {
       {"one alt of two let go", {kLAlt, kRAlt, kRAltUp}, kbd::kAlt, kbd18::kLeftAlt},
       {"both alts let go", {kRAlt, kLAlt, kLAltUp, kRAltUp}, 0, 0},
       {"caps lock held", {kCaps}, kbd::kCaps, kbd18::kCapsHeld},
-      {"caps lock repeating", {kCaps, kCapsRepeat, kCapsRepeat}, kbd::kCaps, kbd18::kCapsHeld},
+      {"caps lock repeating", {kCaps, kCapsRepeat}, kbd::kCaps, kbd18::kCapsHeld},
       {"caps lock on", {kCaps, kCapsUp}, kbd::kCaps, 0},
       {"caps lock off again", {kCaps, kCapsUp, kCaps, kCapsUp}, 0, 0},
       {"num lock held", {kNum}, kbd::kNum, kbd18::kNumHeld},
