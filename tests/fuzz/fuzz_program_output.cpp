@@ -1,0 +1,61 @@
+// A program's output in arbitrary chunks: the filter must never crash, must
+// give the same bytes, answers and modes however the output is split, must
+// only ever drop bytes (never invent them), and must keep flags in range.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "host/program_key_modes.h"
+
+using travlex::FilteredOutput;
+using travlex::ProgramKeyModes;
+using travlex::ProgramOutputFilter;
+
+namespace {
+
+bool IsSubsequence(std::string_view part, std::string_view whole) {
+  std::size_t at = 0;
+  for (char c : part) {
+    at = whole.find(c, at);
+    if (at == std::string_view::npos) return false;
+    ++at;
+  }
+  return true;
+}
+
+bool Same(const ProgramKeyModes& a, const ProgramKeyModes& b) {
+  return a.cursorKeysApplication == b.cursorKeysApplication &&
+         a.keypadApplication == b.keypadApplication && a.kittyFlags == b.kittyFlags;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  uint32_t seed = data[0] * 2654435761u + 1;
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  ProgramOutputFilter whole;
+  const FilteredOutput expected = whole.feed(bytes);
+  if (!IsSubsequence(expected.toTerminal, bytes)) std::abort();
+  if (whole.modes().kittyFlags < 0 || whole.modes().kittyFlags > 31) std::abort();
+
+  ProgramOutputFilter chunked;
+  FilteredOutput got;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t len = 1 + (seed >> 16) % 9;
+    const FilteredOutput o = chunked.feed(bytes.substr(pos, len));
+    got.toTerminal += o.toTerminal;
+    got.toProgram += o.toProgram;
+    pos += len;
+  }
+  if (got.toTerminal != expected.toTerminal || got.toProgram != expected.toProgram ||
+      !Same(chunked.modes(), whole.modes())) {
+    std::abort();
+  }
+  return 0;
+}
