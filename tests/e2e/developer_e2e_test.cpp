@@ -73,12 +73,7 @@ TEST(DeveloperE2E, TwoQuestionsSetAnsweredWithF8AndReported) {
   for (int i = 3; i <= 20; ++i) dev += "\r\n";
   EXPECT_EQ(readFile(inst.zept() / "DEV.DAT"), dev);
 
-  t.send("F10");
-  ASSERT_TRUE(t.waitFor("Are you sure? 'Y'es or 'N'o")) << t.screen();
-  t.send("y", true);
-  ASSERT_TRUE(t.waitFor("Create another ZEPT REPORT? 'Y'es or 'N'o", std::chrono::seconds(20))) << t.screen();
-  t.send("n", true);
-  ASSERT_TRUE(t.waitFor("[exit 0]")) << t.screen();
+  ASSERT_EQ(CreateReportAndQuit(t, {}, std::chrono::seconds(20)), "") << t.screen();
   const std::string report = readFile(inst.zept() / "ZEPT.RPT");
   const std::string section = "----- SPECIAL DEVELOPER INFORMATION: -----\r\n.\r\n" +
                               padded("Which printer did you use?", 40) + "\r\n" + first + "\r\n" +

@@ -40,12 +40,7 @@ TEST(FormsE2E, AFreshInstallationAsksTesterThenProgramAndReportsTheAnswers) {
   EXPECT_EQ(tester.substr(0, 42), "Pat Tester" + std::string(30, ' ') + "\r\n");
   EXPECT_TRUE(tester.ends_with("\r\n 0 \r\n")) << "the first start stores a counter of 0";
 
-  t.send("F10");
-  ASSERT_TRUE(t.waitFor("Are you sure? 'Y'es or 'N'o")) << t.screen();
-  t.send("y", true);
-  ASSERT_TRUE(t.waitFor("Create another ZEPT REPORT? 'Y'es or 'N'o")) << t.screen();
-  t.send("n", true);
-  ASSERT_TRUE(t.waitFor("[exit 0]")) << t.screen();
+  ASSERT_EQ(CreateReportAndQuit(t), "") << t.screen();
 
   // The first report keeps the number the first start stored.
   const std::string report = readFile(inst.zept() / "ZEPT.RPT");

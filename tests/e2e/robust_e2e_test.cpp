@@ -211,13 +211,7 @@ TEST_F(Robust, AFileSizeLimitIsAWriteErrorNotTheEnd) {
   writeFile(inst.zept() / "PROBLEM.TMP", std::string(200, 'p') + "\r\n" + std::string(16000, 'q') + "\r\n");
   TmuxSession t(inst.zept(), "ulimit -f 8; ./TRAVLEX.EXE");  // 4 or 8 KB, whichever the shell counts in
   ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
-  t.send("F10");
-  ASSERT_TRUE(t.waitFor("Are you sure?")) << t.screen();
-  t.send("y", true);
-  EXPECT_TRUE(t.waitFor("Unable to write ZEPT.RPT File")) << t.screen();
-  ASSERT_TRUE(t.waitFor("Create another ZEPT REPORT?")) << t.screen();
-  t.send("n", true);
-  ASSERT_TRUE(t.waitFor("[exit 0]")) << t.screen();
+  ASSERT_EQ(CreateReportAndQuit(t, "Unable to write ZEPT.RPT File"), "") << t.screen();
   EXPECT_FALSE(fs::exists(inst.zept() / "ZEPT.RPT")) << "no report cut at the limit";
   EXPECT_FALSE(fs::exists(inst.zept() / "ZEPT.RPT.$$$"));
   EXPECT_TRUE(fs::exists(inst.zept() / "PROBLEM.TMP"));
@@ -315,13 +309,7 @@ TEST_F(Robust, AFullDiskEmptiesNoFile) {
 
   TmuxSession t(zept, "TRAVLEX_DRIVE_C=" + disk.root().string() + " ./TRAVLEX.EXE");
   ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
-  t.send("F10");
-  ASSERT_TRUE(t.waitFor("Are you sure?")) << t.screen();
-  t.send("y", true);
-  EXPECT_TRUE(t.waitFor("Unable to write TESTER.DAT File")) << t.screen();
-  ASSERT_TRUE(t.waitFor("Create another ZEPT REPORT?")) << t.screen();
-  t.send("n", true);
-  ASSERT_TRUE(t.waitFor("[exit 0]")) << t.screen();
+  ASSERT_EQ(CreateReportAndQuit(t, "Unable to write TESTER.DAT File"), "") << t.screen();
 
   EXPECT_EQ(filesIn(zept), before) << "every file as it was, no copy left behind";
 }

@@ -50,6 +50,21 @@ class TmuxSession {
   std::string socket_;
 };
 
+// F10 from the menu, Y, then N to "Create another": the run ends. `said`, when
+// given, must show between Y and the last question. Empty when every step
+// showed as it should; otherwise the step that did not.
+inline std::string CreateReportAndQuit(TmuxSession& t, std::string_view said = {},
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  t.send("F10");
+  if (!t.waitFor("Are you sure? 'Y'es or 'N'o")) return "no \"Are you sure?\"";
+  t.send("y", true);
+  if (!said.empty() && !t.waitFor(said)) return "no \"" + std::string(said) + "\"";
+  if (!t.waitFor("Create another ZEPT REPORT? 'Y'es or 'N'o", timeout)) return "no \"Create another\"";
+  t.send("n", true);
+  if (!t.waitFor("[exit 0]")) return "no exit";
+  return {};
+}
+
 // A host file's whole contents, and a host file written whole.
 inline std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

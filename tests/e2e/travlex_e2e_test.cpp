@@ -94,12 +94,7 @@ TEST_F(E2E, F10ArchivesThePreviousReportAndWritesTheNextNumber) {
   writeFile(inst.zept() / "PROBLEM.TMP", "It crashes when I press F3.\r\n");
   TmuxSession t(inst.zept(), "./TRAVLEX.EXE");
   ASSERT_TRUE(t.waitFor(kMenuTitle)) << t.screen();
-  t.send("F10");
-  ASSERT_TRUE(t.waitFor("Are you sure? 'Y'es or 'N'o")) << t.screen();
-  t.send("y", true);
-  ASSERT_TRUE(t.waitFor("Create another ZEPT REPORT? 'Y'es or 'N'o")) << t.screen();
-  t.send("n", true);
-  ASSERT_TRUE(t.waitFor("[exit 0]")) << t.screen();
+  ASSERT_EQ(CreateReportAndQuit(t), "") << t.screen();
 
   EXPECT_EQ(readFile(inst.zept() / "ZEPT.5"), "the previous report\r\n");
   const std::string report = readFile(inst.zept() / "ZEPT.RPT");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_chunks.h"
 #include "host/key_decoder.h"
 
 using travlex::InputEvent;
@@ -43,26 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   KeyDecoder chunked;
   std::vector<InputEvent> got;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    seed = seed * 1103515245u + 12345u;
-    const std::size_t len = 1 + (seed >> 16) % 9;
-    Append(got, chunked.feed(bytes.substr(pos, len)));
-    pos += len;
-  }
+  travlex::fuzz::ForEachChunk(bytes, seed, 9, [&](std::string_view part) { Append(got, chunked.feed(part)); });
   Append(got, chunked.flush());
   if (got != expected) std::abort();
 
   // Pauses anywhere: anything goes, but it must stay sane.
   KeyDecoder paused;
-  pos = 0;
-  while (pos < bytes.size()) {
-    seed = seed * 1103515245u + 12345u;
-    const std::size_t len = 1 + (seed >> 16) % 5;
-    Check(paused.feed(bytes.substr(pos, len)));
+  travlex::fuzz::ForEachChunk(bytes, seed, 5, [&](std::string_view part) {
+    Check(paused.feed(part));
     if ((seed >> 8) & 1) Check(paused.flush());
-    pos += len;
-  }
+  });
   Check(paused.flush());
   if (paused.pending()) std::abort();
   return 0;

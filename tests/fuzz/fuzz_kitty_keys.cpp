@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_chunks.h"
 #include "host/hotkey_watch.h"
 #include "host/key_encoder.h"
 #include "host/kitty_keys.h"
@@ -64,13 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   KittyInputDecoder chunked;
   std::vector<TerminalInput> got;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    seed = seed * 1103515245u + 12345u;
-    const std::size_t len = 1 + (seed >> 16) % 9;
-    Append(got, chunked.feed(bytes.substr(pos, len)));
-    pos += len;
-  }
+  travlex::fuzz::ForEachChunk(bytes, seed, 9, [&](std::string_view part) { Append(got, chunked.feed(part)); });
   Append(got, chunked.flush());
   if (got != expected) std::abort();
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_chunks.h"
 #include "host/program_key_modes.h"
 
 using travlex::FilteredOutput;
@@ -44,15 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   ProgramOutputFilter chunked;
   FilteredOutput got;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    seed = seed * 1103515245u + 12345u;
-    const std::size_t len = 1 + (seed >> 16) % 9;
-    const FilteredOutput o = chunked.feed(bytes.substr(pos, len));
+  travlex::fuzz::ForEachChunk(bytes, seed, 9, [&](std::string_view part) {
+    const FilteredOutput o = chunked.feed(part);
     got.toTerminal += o.toTerminal;
     got.toProgram += o.toProgram;
-    pos += len;
-  }
+  });
   if (got.toTerminal != expected.toTerminal || got.toProgram != expected.toProgram ||
       !Same(chunked.modes(), whole.modes())) {
     std::abort();
