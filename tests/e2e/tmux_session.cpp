@@ -71,6 +71,16 @@ void TmuxSession::send(std::string_view keys, bool literal) {
 
 std::string TmuxSession::screen() const { return tmux("capture-pane -p -t 0"); }
 
+std::string TmuxSession::screenWithColors() const { return tmux("capture-pane -p -e -t 0"); }
+
+std::string TmuxSession::cursor() const {
+  return tmux("display-message -p -t 0 '#{cursor_x},#{cursor_y},#{cursor_flag}'");
+}
+
+void TmuxSession::resize(int columns, int rows) {
+  tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
 std::string TmuxSession::row(int r) const {
   const std::string s = screen();
   std::size_t start = 0;
