@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr std::string_view kMenuTitle = "[ Zept Report Main Menu ]";
-constexpr std::string_view kPrompt = "res> ";
+constexpr std::string_view kPrompt = "res>";  // the pane drops the trailing blank
 
 void writeFile(const fs::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary);
@@ -51,7 +51,7 @@ class Resident : public ::testing::Test {
 
   // TRAVLEX /R in its installation, the shell with a prompt of its own.
   std::unique_ptr<TmuxSession> start() {
-    const std::string env = "env SHELL=/bin/sh PS1='" + std::string(kPrompt) +
+    const std::string env = "env SHELL=/bin/sh PS1='" + std::string(kPrompt) + " " +
                             "' XDG_RUNTIME_DIR=" + inst.root().parent_path().string() + " ";
     auto t = std::make_unique<TmuxSession>(inst.zept(), env + "./TRAVLEX.EXE /R");
     return t;

@@ -43,7 +43,7 @@ TEST(FallbackHotkey, ScannerFindsTheKeyOutsideSequencesAndPastes) {
       {{"\x1b[93;5u"}, 0, 0},
       {{"x\x1b[93;5:1u"}, 0, 1},
       {{"\x1b[97;5u"}, -1, 0},
-      {{"\x1b[200~a\x1db\x1b[201~"}, -1, 0},
+      {{"\x1b[200~a\x1d" "b\x1b[201~"}, -1, 0},
       {{"\x1b[200~a\x1b[201~\x1d"}, 0, 13},
       {{"\x1b[200~a", "\x1d", "\x1b[20", "1~", "q\x1d"}, 4, 1},
       {{"\x1b[93;", "5u"}, 1, 0},
@@ -63,7 +63,9 @@ TEST(FallbackHotkey, ScannerFindsTheKeyOutsideSequencesAndPastes) {
       }
     }
     EXPECT_EQ(foundIn, c.foundIn) << testing::PrintToString(c.reads);
-    if (c.foundIn >= 0) EXPECT_EQ(before, c.before) << testing::PrintToString(c.reads);
+    if (c.foundIn >= 0) {
+      EXPECT_EQ(before, c.before) << testing::PrintToString(c.reads);
+    }
   }
 }
 

@@ -22,7 +22,7 @@ TEST(OutputTracker, SafeBoundaryNeverCutsASequenceOrACharacter) {
       {"ab\x1b[?1049", 2},
       {"x\x1b]0;title", 1},
       {"x\x1b]0;title\x07y", 12},
-      {"x\x1bP1$r\x1b\\", 9},
+      {"x\x1bP1$r\x1b\\", 8},
       {"x\x1b]0;t\x1b", 1},
       {"\xc3", 0},
       {"a\xc3\xa9", 3},
@@ -178,11 +178,10 @@ TEST(ScreenModel, RepaintReproducesTheAlternateScreen) {
   m.feed("\x1b[?1049h\x1b[44m\x1b[2J\x1b[1;1H\x1b[1;33mtitle\x1b[0m\x1b[5;28Hedge\x1b[7;1H\x1b[4;3mu\xe4\xb8\xad\x1b[0m");
   ScreenModel copy(10, 30);
   copy.feed("\x1b[?1049h" + m.repaintSequence());
+  EXPECT_EQ(copy.text(), m.text());
+  EXPECT_NE(m.text().find("title"), std::string::npos);
   for (int r = 0; r < 10; ++r) {
-    for (int c = 0; c < 30; ++c) {
-      EXPECT_EQ(copy.cell(r, c).chars, m.cell(r, c).chars) << r << "," << c;
-      EXPECT_EQ(copy.cell(r, c).pen, m.cell(r, c).pen) << r << "," << c;
-    }
+    for (int c = 0; c < 30; ++c) EXPECT_EQ(copy.cell(r, c).pen, m.cell(r, c).pen) << r << "," << c;
   }
 }
 
