@@ -83,7 +83,12 @@ struct ScreenModel::Callbacks {
     if (!m.alt_ || !In(m, pos.row, pos.col)) return 1;
     ModelCell& c = m.cells_[pos.row * m.columns_ + pos.col];
     c = ModelCell{};
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && i < 6 && info->chars[i]; ++i) c.chars[i] = info->chars[i];
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && i < 6 && info->chars[i]; ++i) {
+      // libvterm decodes overlong and 5- and 6-byte forms to values no
+      // terminal can be sent back; they show as the replacement character.
+      const uint32_t cp = info->chars[i];
+      c.chars[i] = cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? 0xFFFD : cp;
+    }
     c.width = static_cast<uint8_t>(info->width);
     c.pen = m.pen_;
     for (int k = 1; k < info->width && In(m, pos.row, pos.col + k); ++k) {
@@ -179,6 +184,10 @@ ScreenModel::ScreenModel(int rows, int columns)
   VTermState* state = vterm_obtain_state(vt);
   vterm_state_set_callbacks(state, &kCallbacks, this);
   vterm_state_reset(state, 1);
+  // libvterm 0.1.4 loops for ever on a repeat (CSI b) before any character
+  // was printed; one blank printed here, on the main screen the model does
+  // not keep, gives the repeat something to repeat.
+  vterm_input_write(vt, " \r", 2);
   clearCells();
 }
 

@@ -113,9 +113,9 @@ void PopDown(App& app) {
 void ResumeAtPopUp(App& app) {
   const std::string error = LoadAppState(app, app.dataFile(kStateFile));
   if (!error.empty()) {
-    Notice(app, "ZEPT.000 was refused (" + error + "); starting afresh.", 0);
     app.state.ResidentMode = true;
     app.state.firstPopDown = true;
+    Notice(app, "ZEPT.000 was refused (" + error + "); starting afresh.", 0);
   }
   const PopUpScreenState got = GetPopUpScreenState(app.scr);
   if (!AfterGoResident(app, got.status)) WaitForPopUp(app);

@@ -4,6 +4,7 @@
 // reproduces the alternate screen.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@ using travlex::ScreenModel;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const int rows = 1 + data[0] % 40;
-  const int columns = 1 + data[1] % 120;
+  const int columns = 2 + data[1] % 119;  // one column cannot hold a wide glyph at all
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
   // Whole, and in chunks whose sizes come from the bytes themselves.
@@ -55,8 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int c = 0; c < columns; ++c) {
         const auto& a = model.cell(r, c);
         const auto& b = copy.cell(r, c);
-        if (a.width == 0) continue;
-        if (a.chars[0] > ' ' && a.chars != b.chars) std::abort();
+        if (a.width == 0 || c + a.width > columns) continue;  // a wide glyph that cannot fit
+        if (a.chars[0] > ' ' && a.chars != b.chars) {
+          std::fprintf(stderr, "cell %d,%d differs: %x %x / %x %x\nmodel:\n%s\nrepainted:\n%s\n", r, c, a.chars[0], a.chars[1], b.chars[0], b.chars[1],
+                       model.text().c_str(),
+                       copy.text().c_str());
+          std::abort();
+        }
       }
     }
   }

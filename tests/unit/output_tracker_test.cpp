@@ -185,6 +185,18 @@ TEST(ScreenModel, RepaintReproducesTheAlternateScreen) {
   }
 }
 
+// Output no terminal would choke on must not stop the model either.
+TEST(ScreenModel, HostileOutputEndsAndStaysSendable) {
+  ScreenModel m(25, 80);
+  m.feed("\x1b[?1049h\x1b[b\x1b[3b");  // a repeat with nothing printed before
+  m.feed("\xf9\xa5\xa5\xa5\xa5\xed\xa0\x80");  // a 5-byte form and a surrogate
+  for (int c = 0; c < 80; ++c) {
+    const uint32_t cp = m.cell(0, c).chars[0];
+    EXPECT_TRUE(cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) << c << ": " << cp;
+  }
+  EXPECT_NE(m.text().find("\xef\xbf\xbd"), std::string::npos) << "shown as the replacement character";
+}
+
 TEST(ScreenModel, PenSequenceFromAPlainPen) {
   ModelPen p;
   EXPECT_EQ(ScreenModel::penSequence(p), "\x1b[0m");
