@@ -2,6 +2,7 @@
 // pseudo-terminal and pops up over it with the fallback key (Ctrl+]).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -112,6 +113,15 @@ TEST_F(Resident, InstallsShowsTheKeysAndGivesThePromptInTheStartDirectory) {
   EXPECT_TRUE(fs::exists(inst.zept() / "ZEPT.000"));
 }
 
+TEST_F(Resident, TheShellFollowsTheTerminalSize) {
+  auto t = start();
+  atPrompt(*t);
+  t->resize(100, 30);
+  std::this_thread::sleep_for(200ms);
+  run(*t, "stty size");
+  EXPECT_TRUE(t->waitFor("30 100")) << t->screen();
+}
+
 TEST_F(Resident, PopUpOverThePromptAndBackByF9AndByEscLeavesThePaneAsItWas) {
   auto t = start();
   atPrompt(*t);
@@ -211,6 +221,24 @@ TEST_F(Resident, ExitInTheShellEndsTravlexAndLeavesNoFiles) {
   run(*t, "exit");
   ASSERT_TRUE(t->waitFor("[exit 0]")) << t->screen();
   EXPECT_TRUE(noResidentFiles());
+}
+
+TEST_F(Resident, EndedBySignalTheRelayCleansUpAndGivesTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    auto t = start();
+    atPrompt(*t);
+    const int pane = std::stoi(t->command("display-message -p -t 0 '#{pane_pid}'"));
+    int relay = -1;
+    for (int child : childrenOf(pane)) {
+      if (exeOf(child) == "TRAVLEX.EXE") relay = child;
+    }
+    ASSERT_GT(relay, 0);
+    ::kill(relay, sig);
+    ASSERT_TRUE(t->waitFor("[exit ")) << sig << "\n" << t->screen();
+    EXPECT_TRUE(noResidentFiles()) << sig;
+    EXPECT_TRUE(fs::is_empty(inst.root().parent_path() / ("travlex-" + std::to_string(::getuid()))))
+        << "the control socket is gone";
+  }
 }
 
 TEST_F(Resident, TheApplicationKilledWhilePoppedUpLeavesTheShellRunning) {
