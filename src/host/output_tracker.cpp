@@ -269,7 +269,7 @@ std::string OutputTracker::modesSequence() const {
 std::string_view OutputTracker::neutralSequence() {
   return "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l"
          "\x1b[?1006l\x1b[?1015l\x1b[?1016l\x1b[?2004l\x1b[?1l\x1b>\x1b(B\x1b)B\x0f"
-         "\x1b[?6l\x1b[r\x1b[4l\x1b[0m";
+         "\x1b[?6l\x1b[?5l\x1b[?69l\x1b[?2026l\x1b[r\x1b[4l\x1b[0m";
 }
 
 }  // namespace travlex

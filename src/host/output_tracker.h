@@ -27,7 +27,8 @@ class OutputTracker {
   std::string modesSequence() const;
   // Puts the terminal in the state a full-screen program expects to start in:
   // no mouse or paste reports, normal cursor keys and keypad, ASCII
-  // character sets, whole-screen scrolling, plain pen.
+  // character sets, whole-screen scrolling, no held-back (synchronized)
+  // output, normal video, plain pen.
   static std::string_view neutralSequence();
 
   bool alternateScreen() const { return altScreen_; }

@@ -180,7 +180,8 @@ class Relay {
   void pass(std::string_view bytes);
   void popUp();
   void popDown(int status);
-  std::string restoreSequence() const;
+  std::string screenSequence() const;
+  std::string stateSequence() const;
   void reap();
   void resize();
   void serveControl();
@@ -203,7 +204,8 @@ class Relay {
   bool resizedWhileUp_ = false;
   std::string held_;       // program output not yet at a boundary
   std::string toProgram_;  // keys waiting for the program to read them
-  std::string restore_;    // the program's terminal state, noted at the pop-up
+  std::string screen_;     // the program's screen and state, noted at the pop-up
+  std::string state_;
 };
 
 int Relay::run() {
@@ -405,10 +407,15 @@ void Relay::pass(std::string_view bytes) {
   WriteAll(kOut, out);
 }
 
-std::string Relay::restoreSequence() const {
-  std::string out;
-  if (model_.alternateScreen()) out += "\x1b[?1047h" + model_.repaintSequence();
-  out += tracker_.modesSequence();
+// The alternate screen's cells, when the program is there; the terminal
+// keeps the main screen itself.
+std::string Relay::screenSequence() const {
+  return model_.alternateScreen() ? "\x1b[?1047h" + model_.repaintSequence() : std::string();
+}
+
+// Modes, margins, cursor and pen, given after the screen.
+std::string Relay::stateSequence() const {
+  std::string out = tracker_.modesSequence();
   const int top = tracker_.scrollTop(), bottom = tracker_.scrollBottom();
   if (top || bottom) {
     out += "\x1b[" + (top ? std::to_string(top) : std::string()) + ";" +
@@ -431,10 +438,11 @@ void Relay::popUp() {
   const bool usable = ws.ws_col >= kMinColumns && ws.ws_row >= kMinRows;
   // The state the program gets back, noted before anything else draws;
   // ZEPT.001 (and ZEPT.SCN for an alternate screen) hold it while TRAVLEX is up.
-  restore_ = restoreSequence();
+  screen_ = screenSequence();
+  state_ = stateSequence();
   resizedWhileUp_ = false;
-  if (s_.swapping) WriteFileBytes(s_.swapBase.string() + ".001", restore_);
-  if (!s_.screenFile.empty() && model_.alternateScreen()) WriteFileBytes(s_.screenFile, model_.text());
+  if (s_.swapping) WriteFileBytes(s_.swapBase.string() + ".001", state_);
+  if (!s_.screenFile.empty() && !screen_.empty()) WriteFileBytes(s_.screenFile, screen_);
 
   const TerminalColors colors = ChooseColors(std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
                                              std::getenv("TERM"));
@@ -449,7 +457,7 @@ void Relay::popUp() {
   app_ = ::fork();
   if (app_ < 0) {
     app_ = -1;
-    WriteAll(kOut, restore_);
+    WriteAll(kOut, screen_ + state_);
     return;
   }
   if (app_ == 0) {
@@ -466,14 +474,24 @@ void Relay::popUp() {
 void Relay::popDown(int status) {
   (void)status;  // a crash ends the pop-up like a pop-down: the last saved state stays
   app_ = -1;
-  std::string restore = restore_;
+  // Read back from the files that held it; what was noted in memory stands
+  // in for a file that cannot be read.
+  std::string screen = screen_, state = state_;
   bool ok = false;
   if (s_.swapping) {
     const std::string saved = ReadFileBytes(s_.swapBase.string() + ".001", ok);
-    if (ok && !saved.empty()) restore = saved;
+    if (ok && !saved.empty()) state = saved;
   }
-  if (resizedWhileUp_) restore = restoreSequence();
-  if (!s_.screenFile.empty()) ::unlink(s_.screenFile.c_str());
+  if (!s_.screenFile.empty() && !screen_.empty()) {
+    const std::string saved = ReadFileBytes(s_.screenFile, ok);
+    if (ok && !saved.empty()) screen = saved;
+    ::unlink(s_.screenFile.c_str());
+  }
+  if (resizedWhileUp_) {
+    screen = screenSequence();
+    state = stateSequence();
+  }
+  const std::string restore = screen + state;
   const termios raw = RawMode(gSaved);
   ::tcsetattr(kIn, TCSANOW, &raw);
   // Whatever TRAVLEX left behind (also after a crash): its screen, its pen,

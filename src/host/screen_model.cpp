@@ -195,8 +195,45 @@ ScreenModel::~ScreenModel() = default;
 
 void ScreenModel::clearCells() { cells_.assign(static_cast<std::size_t>(rows_) * columns_, ModelCell{}); }
 
+// libvterm 0.1.4 writes past its parameter array on a control sequence with
+// many sub-parameters; separators beyond what it holds are dropped before it
+// sees them (such a sequence means nothing to a terminal anyway).
+std::string_view ScreenModel::guard(std::string_view bytes) {
+  constexpr int kMaxSeparators = 15;
+  bool changed = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    bool drop = false;
+    if (c == 0x1B) {
+      escape_ = true;
+      inCsi_ = false;
+    } else if (escape_) {
+      escape_ = false;
+      inCsi_ = c == '[';
+      separators_ = 0;
+    } else if (c == 0x9B) {
+      inCsi_ = true;
+      separators_ = 0;
+    } else if (inCsi_) {
+      if (c == ';' || c == ':') {
+        drop = ++separators_ > kMaxSeparators;
+      } else if ((c >= 0x40 && c <= 0x7E) || c == 0x18 || c == 0x1A) {
+        inCsi_ = false;
+      }
+    }
+    if (drop && !changed) {
+      guarded_.assign(bytes.substr(0, i));
+      changed = true;
+    } else if (!drop && changed) {
+      guarded_ += static_cast<char>(c);
+    }
+  }
+  return changed ? std::string_view(guarded_) : bytes;
+}
+
 void ScreenModel::feed(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(Vt(vt_), bytes.data(), bytes.size());
+  const std::string_view safe = guard(bytes);
+  if (!safe.empty()) vterm_input_write(Vt(vt_), safe.data(), safe.size());
 }
 
 void ScreenModel::resize(int rows, int columns) {

@@ -68,6 +68,13 @@ class ScreenModel {
 
  private:
   void clearCells();
+  std::string_view guard(std::string_view bytes);
+
+  // Where the guard stands in the byte stream, across feeds.
+  bool escape_ = false;
+  bool inCsi_ = false;
+  int separators_ = 0;
+  std::string guarded_;
 
   std::unique_ptr<void, VTermDeleter> vt_;
   int rows_, columns_;

@@ -154,8 +154,14 @@ TEST_F(Resident, FullScreenProgramsGetTheirScreenBack) {
     ASSERT_TRUE(t->waitFor(p.shown)) << t->screen();
     std::this_thread::sleep_for(300ms);
     const std::string before = snapshot(*t);
-    popUpAndDown(*t, "Escape");
+    t->send("C-]");
+    ASSERT_TRUE(t->waitFor(kMenuTitle)) << t->screen();
+    EXPECT_TRUE(fs::exists(inst.zept() / "ZEPT.SCN")) << "the alternate screen is kept while TRAVLEX is up";
+    t->send("Escape");
+    ASSERT_TRUE(t->waitForGone(kMenuTitle)) << t->screen();
+    std::this_thread::sleep_for(150ms);
     EXPECT_EQ(snapshot(*t), before) << p.command;
+    EXPECT_FALSE(fs::exists(inst.zept() / "ZEPT.SCN"));
     // The program still has the keyboard, in its own modes.
     t->send("G");
     EXPECT_TRUE(t->waitFor("line 60 of the notes")) << p.command << "\n" << t->screen();
