@@ -177,8 +177,8 @@ def main():
         p.write(b"\x1d")
         if not p.read_until(MENU, timeout=10):
             break
-        p.sink(0.05)  # the rest of the frame
-        ups.append((time.monotonic() - t0) * 1000)
+        ups.append((time.monotonic() - t0) * 1000)  # the frame is one write
+        p.sink(0.05)
         t0 = time.monotonic()
         p.write(b"\x1b[20~")  # F9
         # The relay's restore follows TRAVLEX's own leaving of the buffer.
@@ -187,7 +187,7 @@ def main():
         downs.append((time.monotonic() - t0) * 1000)
         p.sink(0.1)
     if ups:
-        print(f"  hotkey to menu frame   {statistics.median(ups):.1f}  (note: includes up to 50 ms of frame tail read)")
+        print(f"  hotkey to menu frame   {statistics.median(ups):.1f}")
     if downs:
         print(f"  F9 to restored screen  {statistics.median(downs):.1f}")
 

@@ -204,6 +204,7 @@ class Relay {
   bool resizedWhileUp_ = false;
   std::string held_;       // program output not yet at a boundary
   std::string toProgram_;  // keys waiting for the program to read them
+  std::string readBuffer_;
   std::string screen_;     // the program's screen and state, noted at the pop-up
   std::string state_;
 };
@@ -375,7 +376,8 @@ void Relay::toProgram() {
 }
 
 void Relay::fromProgram() {
-  std::string buf(kReadChunk, '\0');
+  std::string& buf = readBuffer_;
+  if (buf.size() != kReadChunk) buf.resize(kReadChunk);
   const ssize_t n = ::read(s_.master.get(), buf.data(), buf.size());
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
@@ -396,15 +398,15 @@ void Relay::pass(std::string_view bytes) {
     held_.append(bytes);
     return;
   }
-  std::string out = std::move(held_);
-  held_.clear();
-  if (safe == 0) {
-    out.append(bytes);
+  const std::string_view now = safe == 0 ? bytes : bytes.substr(0, safe);
+  if (held_.empty()) {
+    WriteAll(kOut, now);
   } else {
-    out.append(bytes.substr(0, safe));
-    held_.assign(bytes.substr(safe));
+    held_.append(now);
+    WriteAll(kOut, held_);
+    held_.clear();
   }
-  WriteAll(kOut, out);
+  if (safe != 0) held_.assign(bytes.substr(safe));
 }
 
 // The alternate screen's cells, when the program is there; the terminal

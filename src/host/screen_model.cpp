@@ -81,8 +81,8 @@ struct ScreenModel::Callbacks {
   static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     ScreenModel& m = M(user);
     if (!m.alt_ || !In(m, pos.row, pos.col)) return 1;
-    ModelCell& c = m.cells_[pos.row * m.columns_ + pos.col];
-    c = ModelCell{};
+    ModelCell& c = m.at(pos.row, pos.col);
+    c.chars = {};
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && i < 6 && info->chars[i]; ++i) {
       // libvterm decodes overlong and 5- and 6-byte forms to values no
       // terminal can be sent back; they show as the replacement character.
@@ -92,7 +92,7 @@ struct ScreenModel::Callbacks {
     c.width = static_cast<uint8_t>(info->width);
     c.pen = m.pen_;
     for (int k = 1; k < info->width && In(m, pos.row, pos.col + k); ++k) {
-      ModelCell& half = m.cells_[pos.row * m.columns_ + pos.col + k];
+      ModelCell& half = m.at(pos.row, pos.col + k);
       half = ModelCell{};
       half.width = 0;
       half.pen = m.pen_;
@@ -100,18 +100,34 @@ struct ScreenModel::Callbacks {
     return 1;
   }
 
+  // Scrolling whole rows turns row numbers (the rows scrolled out come back
+  // at the other end, where libvterm erases them next); part rows move
+  // cells, in the order that never reads a cell already overwritten.
   static int moverect(VTermRect dest, VTermRect src, void* user) {
     ScreenModel& m = M(user);
     if (!m.alt_) return 1;
     const int h = src.end_row - src.start_row;
     const int w = src.end_col - src.start_col;
-    const bool up = dest.start_row < src.start_row || (dest.start_row == src.start_row && dest.start_col < src.start_col);
+    if (h <= 0 || w <= 0) return 1;
+    auto rows = m.rowOf_.begin();
+    if (w == m.columns_ && dest.start_row != src.start_row) {
+      if (dest.start_row < src.start_row) {
+        std::rotate(rows + dest.start_row, rows + src.start_row, rows + src.end_row);
+      } else {
+        std::rotate(rows + src.start_row, rows + src.end_row, rows + dest.end_row);
+      }
+      return 1;
+    }
+    const bool down = dest.start_row > src.start_row;
     for (int i = 0; i < h; ++i) {
-      const int r = up ? i : h - 1 - i;
-      ModelCell* to = &m.cells_[(dest.start_row + r) * m.columns_ + dest.start_col];
-      const ModelCell* from = &m.cells_[(src.start_row + r) * m.columns_ + src.start_col];
-      std::vector<ModelCell> row(from, from + w);
-      std::copy(row.begin(), row.end(), to);
+      const int r = down ? h - 1 - i : i;
+      ModelCell* from = &m.at(src.start_row + r, src.start_col);
+      ModelCell* to = &m.at(dest.start_row + r, dest.start_col);
+      if (to < from) {
+        std::copy(from, from + w, to);
+      } else {
+        std::copy_backward(from, from + w, to + w);
+      }
     }
     return 1;
   }
@@ -122,7 +138,7 @@ struct ScreenModel::Callbacks {
     const ModelCell blank = ErasedCell(m.pen_);
     for (int r = std::max(0, rect.start_row); r < std::min(m.rows_, rect.end_row); ++r) {
       for (int c = std::max(0, rect.start_col); c < std::min(m.columns_, rect.end_col); ++c) {
-        m.cells_[r * m.columns_ + c] = blank;
+        m.at(r, c) = blank;
       }
     }
     return 1;
@@ -193,7 +209,11 @@ ScreenModel::ScreenModel(int rows, int columns)
 
 ScreenModel::~ScreenModel() = default;
 
-void ScreenModel::clearCells() { cells_.assign(static_cast<std::size_t>(rows_) * columns_, ModelCell{}); }
+void ScreenModel::clearCells() {
+  cells_.assign(static_cast<std::size_t>(rows_) * columns_, ModelCell{});
+  rowOf_.resize(static_cast<std::size_t>(rows_));
+  for (int r = 0; r < rows_; ++r) rowOf_[r] = r;
+}
 
 // libvterm 0.1.4 writes past its parameter array on a control sequence with
 // many sub-parameters; separators beyond what it holds are dropped before it
@@ -242,9 +262,11 @@ void ScreenModel::resize(int rows, int columns) {
   if (rows == rows_ && columns == columns_) return;
   std::vector<ModelCell> cells(static_cast<std::size_t>(rows) * columns);
   for (int r = 0; r < std::min(rows, rows_); ++r) {
-    for (int c = 0; c < std::min(columns, columns_); ++c) cells[r * columns + c] = cells_[r * columns_ + c];
+    for (int c = 0; c < std::min(columns, columns_); ++c) cells[r * columns + c] = cell(r, c);
   }
   cells_ = std::move(cells);
+  rowOf_.resize(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) rowOf_[r] = r;
   rows_ = rows;
   columns_ = columns;
   vterm_set_size(Vt(vt_), rows, columns);
@@ -284,7 +306,7 @@ std::string ScreenModel::repaintSequence() const {
   for (int r = 0; r < rows_; ++r) {
     int nextColumn = -1;  // where the terminal's cursor stands on this row
     for (int c = 0; c < columns_; ++c) {
-      const ModelCell& cell = cells_[r * columns_ + c];
+      const ModelCell& cell = this->cell(r, c);
       if (cell.width == 0) continue;
       const bool plain = Blank(cell) && cell.pen == ModelPen{};
       if (plain) continue;
@@ -316,7 +338,7 @@ std::string ScreenModel::text() const {
   for (int r = 0; r < rows_; ++r) {
     std::string line;
     for (int c = 0; c < columns_; ++c) {
-      const ModelCell& cell = cells_[r * columns_ + c];
+      const ModelCell& cell = this->cell(r, c);
       if (cell.width == 0) continue;
       if (Blank(cell)) {
         line += ' ';

@@ -52,7 +52,7 @@ class ScreenModel {
   int cursorColumn() const;
   const ModelPen& pen() const { return pen_; }
   // Cells of the alternate screen (row-major); blank while it is not in use.
-  const ModelCell& cell(int row, int column) const { return cells_[row * columns_ + column]; }
+  const ModelCell& cell(int row, int column) const { return cells_[rowStart(row) + column]; }
 
   // Paints the alternate screen on a terminal showing it cleared.
   std::string repaintSequence() const;
@@ -80,7 +80,12 @@ class ScreenModel {
   int rows_, columns_;
   bool alt_ = false;
   ModelPen pen_;
+  // Rows are stored in any order; rowOf_ maps a screen row to its storage,
+  // so that scrolling moves row numbers instead of cells.
   std::vector<ModelCell> cells_;
+  std::vector<int> rowOf_;
+  std::size_t rowStart(int row) const { return static_cast<std::size_t>(rowOf_[row]) * columns_; }
+  ModelCell& at(int row, int column) { return cells_[rowStart(row) + column]; }
 };
 
 }  // namespace travlex
