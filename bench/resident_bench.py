@@ -104,6 +104,18 @@ def rss_kib(pid):
     return 0
 
 
+def pss_kib(pid):
+    """Proportional set: shared library pages divided among their users."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 def children(pid):
     try:
         with open(f"/proc/{pid}/task/{pid}/children") as f:
@@ -193,16 +205,18 @@ def main():
 
     print("memory while waiting (KiB of resident set)")
     relay_rss = rss_kib(p.pid)  # the relay took over the process TRAVLEX started in
+    relay_pss = pss_kib(p.pid)
     p.close()
     t = Pty(["tmux", "-L", tmux_sock, "-f", "/dev/null", "new-session", "/bin/sh"], env, zept)
     t.sink(1.0)
     server = subprocess.run(["tmux", "-L", tmux_sock, "display-message", "-p", "#{pid}"],
                             capture_output=True, text=True).stdout.strip()
     tmux_rss = rss_kib(t.pid) + (rss_kib(int(server)) if server else 0)
+    tmux_pss = pss_kib(t.pid) + (pss_kib(int(server)) if server else 0)
     t.close()
     subprocess.run(["tmux", "-L", tmux_sock, "kill-server"], stderr=subprocess.DEVNULL)
-    print(f"  TRAVLEX relay          {relay_rss}")
-    print(f"  tmux server + client   {tmux_rss}")
+    print(f"  TRAVLEX relay          {relay_rss}  (proportional {relay_pss})")
+    print(f"  tmux server + client   {tmux_rss}  (proportional {tmux_pss})")
     shutil.rmtree(base, ignore_errors=True)
 
 

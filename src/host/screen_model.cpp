@@ -252,8 +252,15 @@ std::string_view ScreenModel::guard(std::string_view bytes) {
 }
 
 void ScreenModel::feed(std::string_view bytes) {
-  const std::string_view safe = guard(bytes);
-  if (!safe.empty()) vterm_input_write(Vt(vt_), safe.data(), safe.size());
+  std::string_view safe = guard(bytes);
+  if (safe.empty()) return;
+  // libvterm 0.1.4 copies string fragments (OSC, DCS) with strncpy and can
+  // read on to a terminating zero; the bytes it gets always end in one.
+  if (safe.data() != guarded_.data()) {
+    guarded_.assign(safe);
+    safe = guarded_;
+  }
+  vterm_input_write(Vt(vt_), safe.data(), safe.size());
 }
 
 void ScreenModel::resize(int rows, int columns) {

@@ -2,6 +2,8 @@
 // modes it set, and what the model of its screen holds.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/output_tracker.h"
 #include "host/screen_model.h"
 
@@ -197,6 +199,17 @@ TEST(ScreenModel, HostileOutputEndsAndStaysSendable) {
     EXPECT_TRUE(cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) << c << ": " << cp;
   }
   EXPECT_NE(m.text().find("\xef\xbf\xbd"), std::string::npos) << "shown as the replacement character";
+}
+
+// A string sequence full of zeros, ending exactly where the read ended:
+// nothing may be read past it.
+TEST(ScreenModel, NothingIsReadPastTheBytesFed) {
+  const std::string stream("\x1b[\x3f" "1049h\x1b[2\x02\x00\x00\x00t\x1b[\x3f" "1h\x1b=\x1b x\x1b[\x3f\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b" "6369;1006h\x1b[1;3\x1b\x1b\x1b\x1b\x1b\x1b[4\x0d" "8;2;1;2;3mY\x1c[\x3f" "2\x0dh\x1b[\x3f" "20\x18P\x1b[\x3f" "1049h\x1b[22\x02\x00\x00\x00t\x1b]0;t\x07\x1bP1$r\x1b\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x5c\x1b[3;\x1br[20\x3f" "6h\x1b[4 q\x1b[L\x1b[M\x1b[P\x1b[2@\x1b[\x3f" "104\x19l", 195);
+  const std::vector<char> exact(stream.begin(), stream.end());  // no zero after the end
+  ScreenModel m(25, 82);
+  m.feed(std::string_view(exact.data(), exact.size()));
+  m.feed("\x1b\\\x1b[0m\x1b[?1049h\x1b[Hok");  // still a working model afterwards
+  EXPECT_EQ(m.text().substr(0, 2), "ok");
 }
 
 TEST(ScreenModel, PenSequenceFromAPlainPen) {
