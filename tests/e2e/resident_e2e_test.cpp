@@ -134,8 +134,8 @@ TEST_F(Resident, PopUpOverThePromptAndBackByF9AndByEscLeavesThePaneAsItWas) {
     EXPECT_EQ(snapshot(*t), before) << key;
   }
   // The keyboard is the shell's again.
-  run(*t, "echo back-again");
-  EXPECT_TRUE(t->waitFor("back-again")) << t->screen();
+  run(*t, "echo back-$((6*7))");
+  EXPECT_TRUE(t->waitFor("back-42")) << t->screen();
 }
 
 TEST_F(Resident, FullScreenProgramsGetTheirScreenBack) {
@@ -171,26 +171,26 @@ TEST_F(Resident, FullScreenProgramsGetTheirScreenBack) {
 TEST_F(Resident, OutputWrittenWhilePoppedUpArrivesAfter) {
   auto t = start();
   atPrompt(*t);
-  run(*t, "sleep 1; echo written-while-up");
+  run(*t, "sleep 1; echo written-$((6*7))");
   t->send("C-]");
   ASSERT_TRUE(t->waitFor(kMenuTitle)) << t->screen();
   std::this_thread::sleep_for(1500ms);
-  EXPECT_EQ(t->screen().find("written-while-up"), std::string::npos) << "frozen while TRAVLEX is up";
+  EXPECT_EQ(t->screen().find("written-42"), std::string::npos) << "nothing drawn over the menu: frozen";
   t->send("F9");
-  ASSERT_TRUE(t->waitFor("written-while-up")) << t->screen();
+  ASSERT_TRUE(t->waitFor("written-42")) << t->screen();
   const std::string s = t->screen();
-  EXPECT_LT(s.find("sleep 1; echo"), s.rfind("written-while-up"));
+  EXPECT_LT(s.find("sleep 1; echo"), s.find("written-42"));
 }
 
 TEST_F(Resident, ASecondCopyIsRefusedAndTheFirstStaysAtWork) {
   auto t = start();
   atPrompt(*t);
   run(*t, "./TRAVLEX.EXE /R; echo second-ended-$?");
-  ASSERT_TRUE(t->waitFor("second-ended-")) << t->screen();
+  ASSERT_TRUE(t->waitFor("second-ended-1")) << t->screen();
   EXPECT_NE(t->screen().find("ERROR: FERROLAN already in memory."), std::string::npos) << t->screen();
   popUpAndDown(*t, "F9");
-  run(*t, "echo still-here");
-  EXPECT_TRUE(t->waitFor("still-here")) << t->screen();
+  run(*t, "echo still-$((6*7))");
+  EXPECT_TRUE(t->waitFor("still-42")) << t->screen();
 }
 
 TEST_F(Resident, RemovalIsRefusedOverAProgramAndDoneAtThePrompt) {
@@ -250,8 +250,8 @@ TEST_F(Resident, EndedBySignalTheRelayCleansUpAndGivesTheTerminalBack) {
 TEST_F(Resident, TheApplicationKilledWhilePoppedUpLeavesTheShellRunning) {
   auto t = start();
   atPrompt(*t);
-  run(*t, "echo before-the-crash");
-  ASSERT_TRUE(t->waitFor("before-the-crash"));
+  run(*t, "echo before-$((6*7))");
+  ASSERT_TRUE(t->waitFor("before-42"));
   std::this_thread::sleep_for(200ms);
   const std::string before = snapshot(*t);
   t->send("C-]");
@@ -262,8 +262,8 @@ TEST_F(Resident, TheApplicationKilledWhilePoppedUpLeavesTheShellRunning) {
   ASSERT_TRUE(t->waitForGone(kMenuTitle)) << t->screen();
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(snapshot(*t), before);
-  run(*t, "echo after-the-crash");
-  EXPECT_TRUE(t->waitFor("after-the-crash")) << t->screen();
+  run(*t, "echo after-$((6*7))");
+  EXPECT_TRUE(t->waitFor("after-42")) << t->screen();
   popUpAndDown(*t, "F9");  // still resident, from the last saved state
 }
 
@@ -277,8 +277,8 @@ TEST_F(Resident, ADamagedStateIsRefusedWithANotice) {
   ASSERT_TRUE(t->waitFor(kMenuTitle)) << t->screen();
   t->send("F9");
   ASSERT_TRUE(t->waitForGone(kMenuTitle)) << t->screen();
-  run(*t, "echo fine");
-  EXPECT_TRUE(t->waitFor("fine")) << t->screen();
+  run(*t, "echo fine-$((6*7))");
+  EXPECT_TRUE(t->waitFor("fine-42")) << t->screen();
 }
 
 }  // namespace
