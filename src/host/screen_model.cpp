@@ -227,17 +227,22 @@ std::string_view ScreenModel::guard(std::string_view bytes) {
     if (c == 0x1B) {
       escape_ = true;
       inCsi_ = false;
+    } else if (c == 0x18 || c == 0x1A) {
+      escape_ = inCsi_ = false;  // cancelled
     } else if (escape_) {
-      escape_ = false;
-      inCsi_ = c == '[';
-      separators_ = 0;
+      // Other controls are carried out inside a sequence, which goes on.
+      if (c >= 0x20 && c != 0x7F) {
+        escape_ = false;
+        inCsi_ = c == '[';
+        separators_ = 0;
+      }
     } else if (c == 0x9B) {
       inCsi_ = true;
       separators_ = 0;
     } else if (inCsi_) {
       if (c == ';' || c == ':') {
         drop = ++separators_ > kMaxSeparators;
-      } else if ((c >= 0x40 && c <= 0x7E) || c == 0x18 || c == 0x1A) {
+      } else if (c >= 0x40 && c <= 0x7E) {
         inCsi_ = false;
       }
     }
