@@ -224,27 +224,24 @@ std::string_view ScreenModel::guard(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     bool drop = false;
-    if (c == 0x1B) {
-      escape_ = true;
-      inCsi_ = false;
-    } else if (c == 0x18 || c == 0x1A) {
-      escape_ = inCsi_ = false;  // cancelled
-    } else if (escape_) {
-      // Other controls are carried out inside a sequence, which goes on.
-      if (c >= 0x20 && c != 0x7F) {
-        escape_ = false;
-        inCsi_ = c == '[';
-        separators_ = 0;
-      }
-    } else if (c == 0x9B) {
-      inCsi_ = true;
+    if (c == 0x1B || c == 0x9B) {
+      inSequence_ = true;
+      afterEscape_ = c == 0x1B;
       separators_ = 0;
-    } else if (inCsi_) {
+    } else if (c == 0x18 || c == 0x1A) {
+      inSequence_ = false;  // cancelled
+    } else if (inSequence_) {
+      // Counted from any escape on, whatever libvterm makes of the bytes in
+      // between (controls are carried out inside a sequence, which goes on):
+      // cutting a little too much never harms, missing a sequence would.
       if (c == ';' || c == ':') {
         drop = ++separators_ > kMaxSeparators;
+      } else if (afterEscape_ && c == '[') {
+        afterEscape_ = false;
       } else if (c >= 0x40 && c <= 0x7E) {
-        inCsi_ = false;
+        inSequence_ = false;
       }
+      if (c >= 0x20) afterEscape_ = afterEscape_ && c >= 0x80;
     }
     if (drop && !changed) {
       guarded_.assign(bytes.substr(0, i));

@@ -71,8 +71,8 @@ class ScreenModel {
   std::string_view guard(std::string_view bytes);
 
   // Where the guard stands in the byte stream, across feeds.
-  bool escape_ = false;
-  bool inCsi_ = false;
+  bool inSequence_ = false;
+  bool afterEscape_ = false;
   int separators_ = 0;
   std::string guarded_;
 
