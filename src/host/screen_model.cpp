@@ -109,6 +109,13 @@ struct ScreenModel::Callbacks {
     const int h = src.end_row - src.start_row;
     const int w = src.end_col - src.start_col;
     if (h <= 0 || w <= 0) return 1;
+    // libvterm hands out of range rectangles for some margin settings;
+    // those moves are left out rather than let loose on other memory.
+    const auto inside = [&](const VTermRect& r) {
+      return r.start_row >= 0 && r.start_col >= 0 && r.end_row <= m.rows_ && r.end_col <= m.columns_ &&
+             r.end_row - r.start_row == h && r.end_col - r.start_col == w;
+    };
+    if (!inside(src) || !inside(dest)) return 1;
     auto rows = m.rowOf_.begin();
     if (w == m.columns_ && dest.start_row != src.start_row) {
       if (dest.start_row < src.start_row) {
