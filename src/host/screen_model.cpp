@@ -172,11 +172,15 @@ struct ScreenModel::Callbacks {
     if (prop == VTERM_PROP_ALTSCREEN && m.alt_ != static_cast<bool>(val->boolean)) {
       m.alt_ = val->boolean;
       m.clearCells();
+      m.chooseCallbacks();
     }
     return 1;
   }
 
   static int resize(int, int, VTermPos*, void*) { return 1; }
+  // Main screen: nothing to move, and saying so spares libvterm its own
+  // move-and-erase round.
+  static int scrolled(VTermRect, int, int, void*) { return 1; }
 };
 
 namespace {
@@ -184,6 +188,22 @@ const VTermStateCallbacks kCallbacks = {
     .putglyph = ScreenModel::Callbacks::putglyph,
     .movecursor = nullptr,
     .scrollrect = nullptr,
+    .moverect = ScreenModel::Callbacks::moverect,
+    .erase = ScreenModel::Callbacks::erase,
+    .initpen = nullptr,
+    .setpenattr = ScreenModel::Callbacks::setpenattr,
+    .settermprop = ScreenModel::Callbacks::settermprop,
+    .bell = nullptr,
+    .resize = ScreenModel::Callbacks::resize,
+    .setlineinfo = nullptr,
+};
+
+// On the main screen no cell is kept: libvterm need not call out per glyph
+// (the move and erase callbacks stay, as libvterm calls them unchecked).
+const VTermStateCallbacks kMainCallbacks = {
+    .putglyph = nullptr,
+    .movecursor = nullptr,
+    .scrollrect = ScreenModel::Callbacks::scrolled,
     .moverect = ScreenModel::Callbacks::moverect,
     .erase = ScreenModel::Callbacks::erase,
     .initpen = nullptr,
@@ -205,7 +225,7 @@ ScreenModel::ScreenModel(int rows, int columns)
   vterm_set_utf8(vt, 1);
   vterm_output_set_callback(vt, DiscardOutput, nullptr);
   VTermState* state = vterm_obtain_state(vt);
-  vterm_state_set_callbacks(state, &kCallbacks, this);
+  chooseCallbacks();
   vterm_state_reset(state, 1);
   // libvterm 0.1.4 loops for ever on a repeat (CSI b) before any character
   // was printed; one blank printed here, on the main screen the model does
@@ -215,6 +235,10 @@ ScreenModel::ScreenModel(int rows, int columns)
 }
 
 ScreenModel::~ScreenModel() = default;
+
+void ScreenModel::chooseCallbacks() {
+  vterm_state_set_callbacks(vterm_obtain_state(Vt(vt_)), alt_ ? &kCallbacks : &kMainCallbacks, this);
+}
 
 void ScreenModel::clearCells() {
   cells_.assign(static_cast<std::size_t>(rows_) * columns_, ModelCell{});
@@ -233,7 +257,6 @@ std::string_view ScreenModel::guard(std::string_view bytes) {
     bool drop = false;
     if (c == 0x1B || c == 0x9B) {
       inSequence_ = true;
-      afterEscape_ = c == 0x1B;
       separators_ = 0;
     } else if (c == 0x18 || c == 0x1A) {
       inSequence_ = false;  // cancelled
@@ -241,14 +264,13 @@ std::string_view ScreenModel::guard(std::string_view bytes) {
       // Counted from any escape on, whatever libvterm makes of the bytes in
       // between (controls are carried out inside a sequence, which goes on):
       // cutting a little too much never harms, missing a sequence would.
+      // A bracket never ends one: it is what opens the parameters, after
+      // the escape or after intermediates libvterm may take or skip.
       if (c == ';' || c == ':') {
         drop = ++separators_ > kMaxSeparators;
-      } else if (afterEscape_ && c == '[') {
-        afterEscape_ = false;
-      } else if (c >= 0x40 && c <= 0x7E) {
+      } else if (c >= 0x40 && c <= 0x7E && c != '[') {
         inSequence_ = false;
       }
-      if (c >= 0x20) afterEscape_ = afterEscape_ && c >= 0x80;
     }
     if (drop && !changed) {
       guarded_.assign(bytes.substr(0, i));

@@ -68,11 +68,11 @@ class ScreenModel {
 
  private:
   void clearCells();
+  void chooseCallbacks();
   std::string_view guard(std::string_view bytes);
 
   // Where the guard stands in the byte stream, across feeds.
   bool inSequence_ = false;
-  bool afterEscape_ = false;
   int separators_ = 0;
   std::string guarded_;
 

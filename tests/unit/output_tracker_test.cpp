@@ -195,6 +195,7 @@ TEST(ScreenModel, HostileOutputEndsAndStaysSendable) {
   m.feed("\x1b[" + std::string(100, ';') + "H");
   m.feed(std::string("\x1b\x01\x00[?2", 6) + std::string(100, ':') + "h");  // controls inside the escape
   m.feed("\x1b\xa1[48;2;1" + std::string(100, ';') + "2;3mY");  // a stray byte after the escape
+  m.feed("\x1b'[?" + std::string(100, ':') + "h");                  // an intermediate before it
   m.feed("\xf9\xa5\xa5\xa5\xa5\xed\xa0\x80");  // a 5-byte form and a surrogate
   for (int c = 0; c < 80; ++c) {
     const uint32_t cp = m.cell(0, c).chars[0];
