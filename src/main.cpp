@@ -1,5 +1,6 @@
 // TRAVLEX on a terminal: the emulated PC, its drives, the terminal host, and
-// the program's command tail from the arguments.
+// the program's command tail from the arguments. The same executable is the
+// resident part (relay) and, at every pop-up, TRAVLEX over another program.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -7,16 +8,18 @@
 #include <string>
 
 #include "core/startup.h"
+#include "host/relay.h"
+#include "host/resident_kernel.h"
 #include "host/terminal.h"
 #include "host/terminal_check.h"
 
 namespace {
 
-std::filesystem::path executableDirectory(const char* argv0) {
+std::filesystem::path executablePath(const char* argv0) {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) self = std::filesystem::absolute(argv0, ec);
-  return self.parent_path();
+  return self;
 }
 
 // Arguments joined by single blanks, as DOS hands over its command tail.
@@ -32,19 +35,25 @@ std::string commandTail(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto relay = travlex::ImportRelaySetup()) return travlex::RunRelay(std::move(*relay));
   // Without a screen the tester could not see what keys would do: refuse
   // before anything, files included, is touched.
   if (const std::string refusal = travlex::TerminalRefusal(travlex::ThisTerminal()); !refusal.empty()) {
     std::fprintf(stderr, "%s\n", refusal.c_str());
     return 1;
   }
+  const std::optional<travlex::PopUpStart> popUp = travlex::TakePopUpStart();
+  const std::filesystem::path self = executablePath(argv[0]);
+
   travlex::Machine pc;
-  pc.dos = travlex::Dos::fromEnvironment(executableDirectory(argv[0]));
+  pc.dos = travlex::Dos::fromEnvironment(self.parent_path());
   pc.dos.followHostCwd = true;
+  travlex::TerminalResidentKernel kernel(self, popUp);
+  pc.resident = &kernel;
   int code = 0;
   std::optional<travlex::TerminalHost> host;
   try {
-    host.emplace(pc);
+    host.emplace(pc, popUp.has_value());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "TRAVLEX: %s\n", e.what());
     return 1;
@@ -53,11 +62,16 @@ int main(int argc, char** argv) {
     travlex::App app{travlex::Screen(pc)};
     app.commandTail = commandTail(argc, argv);
     try {
-      travlex::RunTravlex(app);
+      if (popUp) {
+        travlex::ResumeTravlex(app);
+      } else {
+        travlex::RunTravlex(app);
+      }
     } catch (const travlex::ProgramEnd& end) {
       code = end.code;
     }
   }
   host.reset();  // the terminal back as it was, the last screen left on it
+  if (kernel.becomesRelay()) return kernel.execRelay();
   return code;
 }

@@ -88,17 +88,25 @@ RunMode RunModeOf(std::string_view tail) {
   return RunMode::Normal;
 }
 
-void StartUp(App& app) {
+namespace {
+// The settings, colours and directories every run starts from.
+void readSettings(App& app) {
   Screen& s = app.scr;
-  if (!FileExists(s, kExeName)) refuseForeignDirectory(app);
-  const RunMode mode = RunModeOf(app.commandTail);
-  app.state.ResidentMode = mode == RunMode::Resident;
   app.cfg = BuiltInConfiguration();
   SetEditDefaults(s, "\xB0", true, true, true);
   ReadConfiguration(s, app.cfg);
   app.colors = InitColors(app.cfg);
   recordStartDirectory(app);
   s.blinkState = false;
+}
+}  // namespace
+
+void StartUp(App& app) {
+  Screen& s = app.scr;
+  if (!FileExists(s, kExeName)) refuseForeignDirectory(app);
+  const RunMode mode = RunModeOf(app.commandTail);
+  app.state.ResidentMode = mode == RunMode::Resident;
+  readSettings(app);
   if (mode != RunMode::Normal && mode != RunMode::Resident) runSetup(app, mode);
 
   app.state.testerFileFound = FileExists(s, app.dataFile("TESTER.DAT"));
@@ -118,6 +126,16 @@ void StartUp(App& app) {
 void RunTravlex(App& app) {
   StartUp(app);
   MainLoop(app);
+}
+
+void ResumeTravlex(App& app) {
+  readSettings(app);
+  SplitCompanyBlock(app.cfg);
+  app.state.ResidentMode = true;
+  app.state.firstPopDown = true;
+  app.state.SubmissionCounter = 1;
+  ResumeAtPopUp(app);
+  MainLoop(app, true);
 }
 
 // ---- Main loop ----
@@ -172,6 +190,12 @@ Next developerForm(App& app) {
 
 Next popDown(App&) { return Next::Top; }
 
+// Nothing can be started while another program is interrupted.
+Next noShell(App& app) {
+  Notice(app, "No DOS shell while FERROLAN is popped up.");
+  return Next::Key;
+}
+
 Next createReport(App& app) {
   CreateReportFlow(app);
   if (app.state.ResidentMode) AskStayResident(app);
@@ -209,9 +233,12 @@ const KeyRow kKeyTable[] = {
     {0, 68, Mode::Resident, always, createReport},
     {27, std::nullopt, Mode::Resident, always, popDown},
     {0, 64, Mode::Normal, always, dosShell},
+    {0, 64, Mode::Resident, always, noShell},
     {0, 67, Mode::Normal, always, exitToDos},
     {0, 68, Mode::Normal, always, createReport},
-    {0, 14, Mode::Both, always, systemError},
+    // Refused while popped up: ending there would leave the interrupted
+    // program and the resident part behind without a way back.
+    {0, 14, Mode::Normal, always, systemError},
 };
 
 const KeyRow* rowFor(const App& app, KeyRead key) {
@@ -239,9 +266,10 @@ void top(App& app) {
 
 }  // namespace
 
-void MainLoop(App& app) {
+void MainLoop(App& app, bool atMenu) {
   for (;;) {
-    top(app);
+    if (!atMenu) top(app);
+    atMenu = false;
     Next next = Next::Menu;
     while (next == Next::Menu) {
       MainFrame(app);

@@ -19,6 +19,9 @@ RunMode RunModeOf(std::string_view tail);
 [[noreturn]] void RunTravlex(App& app);
 // The steps before the main loop, and the loop with its three entry points.
 void StartUp(App& app);
-[[noreturn]] void MainLoop(App& app);
+// atMenu: enter at the menu, as a pop-up that resumed does.
+[[noreturn]] void MainLoop(App& app, bool atMenu = false);
+// The program started again at a pop-up: resumes from the saved state.
+[[noreturn]] void ResumeTravlex(App& app);
 
 }  // namespace travlex

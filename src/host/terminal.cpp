@@ -31,6 +31,12 @@ constexpr std::string_view kKittyPush = "\x1b[>11u";  // disambiguate, events, a
 constexpr std::string_view kKittyPop = "\x1b[<u";
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l";
 constexpr std::string_view kLeave = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Over another program: 1047 leaves that program's saved cursor alone.
+constexpr std::string_view kEnterOverlay = "\x1b[?1047h\x1b[?7l";
+constexpr std::string_view kLeaveOverlay = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1047l";
+bool gOverlay = false;
+std::string_view EnterSequence() { return gOverlay ? kEnterOverlay : kEnter; }
+std::string_view PlainLeaveSequence() { return gOverlay ? kLeaveOverlay : kLeave; }
 
 // Writes everything, retrying short writes; errors (a terminal that went
 // away) are left to the input side to notice.
@@ -216,7 +222,7 @@ termios RawMode(termios t) {
 }
 
 std::string LeaveSequence(bool kitty) {
-  return std::string(kitty ? kKittyPop : "") + std::string(kLeave);
+  return std::string(kitty ? kKittyPop : "") + std::string(PlainLeaveSequence());
 }
 
 // Starts argv and waits for it; the terminal is the child's meanwhile.
@@ -294,7 +300,7 @@ class TerminalHost::Session {
   void take() {
     const termios raw = RawMode(gRestore.saved);
     ::tcsetattr(kIn, TCSANOW, &raw);
-    WriteAll(kOut, std::string(kEnter) + std::string(kitty_ ? kKittyPush : ""));
+    WriteAll(kOut, std::string(EnterSequence()) + std::string(kitty_ ? kKittyPush : ""));
     Arm(LeaveSequence(kitty_));
   }
   // After a stop by SIGSTOP the terminal kept our screen; a shell may have
@@ -353,8 +359,9 @@ class TerminalHost::Signals {
   std::vector<struct sigaction> old_;
 };
 
-TerminalHost::TerminalHost(Machine& pc)
+TerminalHost::TerminalHost(Machine& pc, bool overlay)
     : pc_(pc),
+      overlay_(overlay),
       colors_(ChooseColors(std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
                            std::getenv("TERM"))),
       renderer_(colors_.palette) {
@@ -367,6 +374,7 @@ TerminalHost::TerminalHost(Machine& pc)
   if (colors_.mono) pc_.setMono(true);
   const char* noColor = std::getenv("NO_COLOR");
   plainText_ = (noColor && *noColor) || !::isatty(kOut);
+  gOverlay = overlay_;
   signals_ = std::make_unique<Signals>();
   session_ = std::make_unique<Session>(false);
   refreshSize();
@@ -378,7 +386,7 @@ TerminalHost::TerminalHost(Machine& pc)
 TerminalHost::~TerminalHost() {
   if (pc_.host == this) pc_.host = nullptr;
   session_.reset();
-  WriteAll(kOut, screenForNormalScreen());
+  if (!overlay_) WriteAll(kOut, screenForNormalScreen());
   signals_.reset();
   gHostExists = false;
 }

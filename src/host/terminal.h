@@ -21,7 +21,9 @@ class TerminalHost : public HostPort {
   // Takes the terminal (stdin must be one): raw mode, alternate screen, the
   // kitty keyboard protocol where the terminal answers its query. NO_COLOR or
   // a terminal without colours makes the machine a monochrome adapter.
-  explicit TerminalHost(Machine& pc);
+  // overlay: drawn over another program that gets its screen back after
+  // (the alternate buffer without the cursor save, nothing printed at the end).
+  explicit TerminalHost(Machine& pc, bool overlay = false);
   // Gives the terminal back as it was, then prints what page 0 still shows.
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
@@ -57,6 +59,7 @@ class TerminalHost : public HostPort {
   bool reached(uint32_t tick);
 
   Machine& pc_;
+  bool overlay_ = false;
   const Clock::time_point start_ = Clock::now();
   TerminalColors colors_;
   ScreenRenderer renderer_;

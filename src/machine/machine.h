@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine/dos.h"
+#include "machine/resident_port.h"
 
 namespace travlex {
 
@@ -103,6 +104,7 @@ struct Machine {
   std::vector<SpeakerEvent> speaker;
   Dos dos;
   HostPort* host = nullptr;  // not owned
+  ResidentPort* resident = nullptr;  // not owned; none: cannot stay resident
 
   // BIOS data area accessors.
   uint8_t byteAt(int off) const { return biosData[off]; }

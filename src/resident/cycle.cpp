@@ -1,11 +1,140 @@
 #include "resident/cycle.h"
 
-namespace travlex {
+#include <cmath>
+#include <string>
 
-// Placeholders until the resident mode is built: the menu stays up.
-void ResidentInstall(App&) {}
-void PopUpWait(App&) {}
-void PopDown(App&) {}
-void AskStayResident(App&) {}
+#include "app/hotkey_names.h"
+#include "app/prompts.h"
+#include "screen/resident_calls.h"
+
+namespace travlex {
+namespace {
+
+constexpr std::string_view kName = "ZEPT";
+constexpr int kNumber = 7778;
+constexpr uint16_t kLineStoreFill = 0x7E77;
+constexpr int kRemovalRefused = 7;
+constexpr int kNotEnoughMemory = 2;
+constexpr int kHighestUsableMode = 10;
+constexpr uint8_t kPlain = 0x07;
+
+// 7 on a monochrome adapter, 3 on any other.
+int PopUpVideoMode(const App& app) { return IsColorDisplay(app.scr) ? 3 : 7; }
+
+std::string DataDirectory(const App& app) { return std::string(1, app.state.DataDrive) + ":\\ZEPT"; }
+
+void SetUpKernel(App& app) {
+  if (app.state.kernelSetUp) return;
+  SetSwapFile(app.scr, app.dataFile("ZEPT"), SerializeAppState(app.state).size());
+}
+
+[[noreturn]] void EndWith(App& app, const std::string& message) {
+  WriteAt(app.scr, message, app.state.popUp.cursorRow + 1, app.state.popUp.cursorColumn + 1, kPlain);
+  EndProgram(1);
+}
+
+// What follows the return of GoResident; false when the interrupted
+// program's screen cannot be used and TRAVLEX must wait again.
+bool AfterGoResident(App& app, int result) {
+  const PopUpScreenState got = GetPopUpScreenState(app.scr);
+  if (result == 0 || result == 1) {
+    app.state.popUp.page = got.page;
+    app.state.popUp.cursorRow = got.row - 1;
+    app.state.popUp.cursorColumn = got.column - 1;
+    app.state.popUp.cursorStart = got.cursorStart;
+    app.state.popUp.cursorEnd = got.cursorEnd;
+    app.state.kernelSetUp = true;
+  } else if (result == kNotEnoughMemory) {
+    EndWith(app, "Not Enough Memory.  Program not loaded.");
+  } else {
+    const std::string n = result < 0 ? std::to_string(result) : " " + std::to_string(result);
+    EndWith(app, "Zept Report Error " + n + " ..contact Ombrel Software.");
+  }
+  const int mode = got.videoMode;
+  app.state.popUp.videoMode = mode;
+  if (mode > kHighestUsableMode) return false;
+  if (mode != PopUpVideoMode(app)) SetVideoMode(app.scr, PopUpVideoMode(app));
+  return true;
+}
+
+// Saves the state the next pop-up resumes from, then hands over to the kernel.
+int SaveAndGoResident(App& app) {
+  const bool first = !app.state.kernelSetUp;
+  if (const int error = SaveAppState(app, app.dataFile(kStateFile)); error != 0) {
+    Notice(app, "ZEPT.000 could not be written: the next pop-up starts afresh.");
+  }
+  return GoResident(app.scr, first);
+}
+
+void WaitForPopUp(App& app) {
+  for (;;) {
+    SetUpKernel(app);
+    SetCursor(app.scr, {.row = app.state.popUp.cursorRow + 1,
+                        .column = app.state.popUp.cursorColumn + 1,
+                        .visible = true});
+    if (AfterGoResident(app, SaveAndGoResident(app))) return;
+  }
+}
+
+}  // namespace
+
+void ResidentInstall(App& app) {
+  Screen& s = app.scr;
+  app.state.hotkeyShift = static_cast<uint8_t>(std::nearbyint(NumericValue(app.cfg.hotkeyShiftText)));
+  app.state.hotkeyScan = static_cast<uint8_t>(std::nearbyint(NumericValue(app.cfg.hotkeyScanText)));
+  const std::string hotkeyText = HotkeyDescription(app.cfg.HotkeyCode);
+  SetScreenFile(s, app.dataFile("ZEPT.SCN"));
+  app.state.popUp.cursorRow = 0;
+  app.state.popUp.cursorColumn = 0;
+  const int resident = CheckResident(s, DataDirectory(app), kName, kNumber);
+  SetCursor(s, {.row = 4, .column = 1, .visible = true});
+  if (resident != 0) {
+    WriteAt(s, "ERROR: FERROLAN already in memory.", 4, 1, ColorAttr(12, 0));
+    SetCursor(s, {.row = 5, .column = 1, .visible = true});
+    EndProgram(1);
+  }
+  WriteAt(s, "FERROLAN is currently loaded in memory. The hotkey is:", 4, 1, ColorAttr(15, 0));
+  WriteAt(s, hotkeyText, 5, 1, kPlain);
+  const std::string fallback = FallbackHotkeyName(s);
+  if (!fallback.empty()) WriteAt(s, "On this terminal press " + fallback + " instead.", 6, 1, kPlain);
+  for (int w = 1; w < kLineStoreWords; ++w) {
+    app.state.lineStore[2 * w] = static_cast<uint8_t>(kLineStoreFill & 0xFF);
+    app.state.lineStore[2 * w + 1] = static_cast<uint8_t>(kLineStoreFill >> 8);
+  }
+}
+
+void PopUpWait(App& app) { WaitForPopUp(app); }
+
+void PopDown(App& app) {
+  if (app.state.popUp.videoMode != PopUpVideoMode(app)) SetVideoMode(app.scr, app.state.popUp.videoMode);
+  WaitForPopUp(app);
+}
+
+void ResumeAtPopUp(App& app) {
+  const std::string error = LoadAppState(app, app.dataFile(kStateFile));
+  if (!error.empty()) {
+    app.state.ResidentMode = true;
+    app.state.firstPopDown = true;
+    Notice(app, "ZEPT.000 was refused (" + error + "); starting afresh.", 0);
+  }
+  const PopUpScreenState got = GetPopUpScreenState(app.scr);
+  if (!AfterGoResident(app, got.status)) WaitForPopUp(app);
+}
+
+void AskStayResident(App& app) {
+  if (Ask(app, "Should FERROLAN remain in memory? 'Y'es or 'N'o") == "N") RemoveFromMemory(app);
+}
+
+void RemoveFromMemory(App& app) {
+  if (RemoveResident(app.scr) != kRemovalRefused) return;
+  Screen& s = app.scr;
+  // At the text position set before the last pop-down.
+  const int row = app.state.popUp.cursorRow + 1;
+  const int column = app.state.popUp.cursorColumn + 1;
+  WriteAt(s, "Unable to terminate at this time. Try later.", row, column, kPlain);
+  WriteAt(s, "Press any key to continue ", row + 1, 1, kPlain);
+  SetCursor(s, {.row = row + 1, .column = 27, .visible = true});
+  ReadKey(s);
+}
 
 }  // namespace travlex

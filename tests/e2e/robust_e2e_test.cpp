@@ -192,7 +192,7 @@ TEST_F(Robust, TheMessageLeftOnTheTerminalKeepsItsColours) {
     SCOPED_TRACE(c.name);
     TmuxSession t(inst.root(), "env " + c.env + " ZEPT/TRAVLEX.EXE");
     ASSERT_TRUE(t.waitFor("[exit 1]")) << t.screen();
-    const std::string shown = t.screenWithAttributes();
+    const std::string shown = t.screenWithColors();
     const auto at = shown.find(" ERROR:");
     ASSERT_NE(at, std::string::npos) << shown;
     // Colour 15 is bright white: SGR 97 on a sixteen-colour terminal.
@@ -234,7 +234,7 @@ TEST_F(Robust, TheShellBannerStandsInItsColoursAboveThePrompt) {
   EXPECT_EQ(bannerRow, 24) << t.screen();
   EXPECT_EQ(promptRow, 25) << t.screen();
   // Yellow on blue: SGR 93 and 44 on a sixteen-colour terminal, across the row.
-  const std::string shown = t.screenWithAttributes();
+  const std::string shown = t.screenWithColors();
   const auto at = shown.find("<<< Type EXIT");
   ASSERT_NE(at, std::string::npos);
   const std::string lead = shown.substr(shown.rfind('\n', at) + 1, at - shown.rfind('\n', at) - 1);

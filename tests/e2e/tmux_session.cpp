@@ -71,12 +71,20 @@ void TmuxSession::send(std::string_view keys, bool literal) {
 
 std::string TmuxSession::screen() const { return tmux("capture-pane -p -t 0"); }
 
-std::string TmuxSession::screenWithAttributes() const { return tmux("capture-pane -e -p -t 0"); }
+std::string TmuxSession::screenWithColors() const { return tmux("capture-pane -p -e -t 0"); }
 
 std::string TmuxSession::query(std::string_view format) const {
   std::string out = tmux("display-message -p -t 0 " + shellQuote(format));
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+std::string TmuxSession::cursor() const {
+  return tmux("display-message -p -t 0 '#{cursor_x},#{cursor_y},#{cursor_flag}'");
+}
+
+void TmuxSession::resize(int columns, int rows) {
+  tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
 std::string TmuxSession::row(int r) const {

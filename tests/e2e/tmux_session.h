@@ -37,9 +37,12 @@ class TmuxSession {
   // tmux key names ("F1", "Escape", "Enter") or literal text with literal = true.
   void send(std::string_view keys, bool literal = false);
   std::string screen() const;  // the visible 25 rows
-  std::string screenWithAttributes() const;  // the same with tmux's SGR sequences
+  std::string screenWithColors() const;  // with the SGR sequences of each cell
   // A tmux format of the pane ("#{alternate_on}", "#{cursor_flag}").
   std::string query(std::string_view format) const;
+  std::string cursor() const;  // "x,y" (0-based) and whether it is shown
+  void resize(int columns, int rows);
+  std::string command(const std::string& args) const { return tmux(args); }
   std::string row(int r) const;  // 1-based
   // Waits until the screen contains text; false after the timeout.
   bool waitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

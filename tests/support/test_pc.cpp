@@ -27,6 +27,7 @@ TestPc::TestPc() : zept(drive.path() / "ZEPT") {
   fs::create_directories(zept);
   pc.dos.mapDrive('C', drive.path());
   pc.dos.enterHostDirectory(zept);
+  pc.resident = &kernel;
   app.state.DataDrive = 'C';
   app.state.StartDir = "ZEPT";
 }

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "host/headless.h"
 #include "machine/keys.h"
+#include "support/fake_kernel.h"
 #include "screen/screen.h"
 
 namespace travlex::test {
@@ -31,6 +32,7 @@ struct TestPc {
   std::filesystem::path zept;  // C:\ZEPT on the host
   Machine pc;
   HeadlessHost host{pc};
+  FakeKernel kernel;
   App app{Screen(pc)};
   Screen& scr = app.scr;
 

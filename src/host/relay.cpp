@@ -1,0 +1,637 @@
+#include "host/relay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "host/control_socket.h"
+#include "host/fallback_hotkey.h"
+#include "host/output_tracker.h"
+#include "host/render.h"
+#include "host/screen_model.h"
+#include "machine/machine.h"
+
+namespace travlex {
+namespace {
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+constexpr std::size_t kReadChunk = 65536;
+// An unterminated string (a runaway OSC) is passed on rather than held for ever.
+constexpr std::size_t kMaxHeld = 65536;
+constexpr int kCursorQueryMs = 300;
+constexpr int kShellHangupWaitMs = 1000;
+constexpr int kMinColumns = 80, kMinRows = 25;
+constexpr int kUnusableMode = 0x13;  // a mode above 10: the pop-up is refused
+
+constexpr char kBaseVariable[] = "TRAVLEX_RELAY_BASE";
+constexpr char kScreenVariable[] = "TRAVLEX_RELAY_SCREEN";
+constexpr char kSocketVariable[] = "TRAVLEX_RELAY_SOCKET";
+constexpr char kProgramVariable[] = "TRAVLEX_RELAY_PROGRAM";
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, -1);
+      continue;
+    }
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// ---- Signals: everything goes through one pipe to the main loop ----
+
+volatile std::sig_atomic_t gChild = 0, gResize = 0, gEnd = 0;
+int gSignalPipe = -1;
+
+void Notify() {
+  const char b = 0;
+  [[maybe_unused]] const ssize_t n = ::write(gSignalPipe, &b, 1);
+}
+void OnChild(int) {
+  const int e = errno;
+  gChild = 1;
+  Notify();
+  errno = e;
+}
+void OnResize(int) {
+  const int e = errno;
+  gResize = 1;
+  Notify();
+  errno = e;
+}
+void OnEnd(int sig) {
+  const int e = errno;
+  gEnd = sig;
+  Notify();
+  errno = e;
+}
+
+// What a crash handler gives back: the terminal's own settings.
+termios gSaved{};
+volatile std::sig_atomic_t gTaken = 0;
+void OnCrash(int sig) {
+  if (gTaken) {
+    static constexpr char kBack[] = "\x1b[0m\x1b[?25h";
+    [[maybe_unused]] const ssize_t n = ::write(kOut, kBack, sizeof kBack - 1);
+    ::tcsetattr(kIn, TCSANOW, &gSaved);
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+constexpr int kCaught[] = {SIGCHLD, SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void InstallSignals() {
+  for (int sig : kCaught) {
+    struct sigaction sa {};
+    sa.sa_handler = sig == SIGCHLD ? OnChild : sig == SIGWINCH ? OnResize : OnEnd;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(sig, &sa, nullptr);
+  }
+  for (int sig : kCrashes) ::signal(sig, OnCrash);
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGTTOU, SIG_IGN);
+}
+
+// A started program begins with the signals as a shell would give them.
+void DefaultSignalsInChild() {
+  for (int sig : kCaught) ::signal(sig, SIG_DFL);
+  for (int sig : kCrashes) ::signal(sig, SIG_DFL);
+  for (int sig : {SIGPIPE, SIGTTOU, SIGTSTP, SIGTTIN}) ::signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+termios RawMode(termios t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                                      IXOFF);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+winsize TerminalSize() {
+  winsize ws{};
+  if (::ioctl(kIn, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
+    ws.ws_col = kMinColumns;
+    ws.ws_row = kMinRows;
+  }
+  return ws;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& p, bool& ok) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  ok = static_cast<bool>(in) || in.eof();
+  return s.str();
+}
+
+bool WriteFileBytes(const std::filesystem::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+class Relay {
+ public:
+  explicit Relay(RelaySetup setup)
+      : s_(std::move(setup)), hotkey_(FallbackHotkeyFromEnvironment()), scanner_(hotkey_),
+        model_(TerminalSize().ws_row, TerminalSize().ws_col) {}
+
+  int run();
+
+ private:
+  void takeTerminal();
+  void giveTerminalBack();
+  void syncCursor();
+  bool startShell();
+  void loop();
+  void fromTerminal();
+  void fromProgram();
+  void toProgram();
+  void pass(std::string_view bytes);
+  void popUp();
+  void popDown(int status);
+  std::string screenSequence() const;
+  std::string stateSequence() const;
+  void reap();
+  void resize();
+  void serveControl();
+  bool programInForeground() const;
+  void endShell();
+  void removeFiles();
+  void finish(std::string_view farewell);
+
+  RelaySetup s_;
+  FallbackHotkey hotkey_;
+  HotkeyScanner scanner_;
+  OutputTracker tracker_;
+  ScreenModel model_;
+  UniqueFd sigRead_, sigWrite_;
+  pid_t shell_ = -1;
+  pid_t app_ = -1;
+  bool shellGone_ = false;
+  bool removing_ = false;
+  bool outsideRemoval_ = false;
+  bool resizedWhileUp_ = false;
+  std::string held_;       // program output not yet at a boundary
+  std::string toProgram_;  // keys waiting for the program to read them
+  std::string readBuffer_;
+  std::string screen_;     // the program's screen and state, noted at the pop-up
+  std::string state_;
+};
+
+int Relay::run() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+  sigRead_.reset(fds[0]);
+  sigWrite_.reset(fds[1]);
+  gSignalPipe = sigWrite_.get();
+  InstallSignals();
+  ::unsetenv(kRelayVariable);
+  takeTerminal();
+  syncCursor();
+  if (!startShell()) {
+    giveTerminalBack();
+    removeFiles();
+    std::fprintf(stderr, "TRAVLEX: the command interpreter could not be started.\n");
+    return 1;
+  }
+  loop();
+  return 0;
+}
+
+void Relay::takeTerminal() {
+  ::tcgetattr(kIn, &gSaved);
+  const termios raw = RawMode(gSaved);
+  ::tcsetattr(kIn, TCSANOW, &raw);
+  gTaken = 1;
+}
+
+void Relay::giveTerminalBack() {
+  ::tcsetattr(kIn, TCSANOW, &gSaved);
+  gTaken = 0;
+}
+
+// The model learns where the real terminal's cursor stands, so that the
+// shell's first prompt and every later restore agree with the screen.
+void Relay::syncCursor() {
+  WriteAll(kOut, "\x1b[6n");
+  std::string got;
+  for (;;) {
+    pollfd p{kIn, POLLIN, 0};
+    if (::poll(&p, 1, kCursorQueryMs) <= 0) break;
+    char buf[64];
+    const ssize_t n = ::read(kIn, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+    if (got.find('R') != std::string::npos) break;
+  }
+  const std::size_t csi = got.rfind("\x1b[");
+  int row = 0, column = 0;
+  if (csi != std::string::npos && std::sscanf(got.c_str() + csi, "\x1b[%d;%dR", &row, &column) == 2) {
+    model_.feed("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+  } else {
+    WriteAll(kOut, "\x1b[H\x1b[2J");  // no answer: start from a known screen
+  }
+}
+
+bool Relay::startShell() {
+  const winsize ws = TerminalSize();
+  ::ioctl(s_.master.get(), TIOCSWINSZ, &ws);
+  const std::string interpreter = Machine::commandInterpreter();
+  const char* slaveName = ::ptsname(s_.master.get());
+  if (!slaveName) return false;
+  const std::string slave = slaveName;
+  shell_ = ::fork();
+  if (shell_ < 0) return false;
+  if (shell_ == 0) {
+    DefaultSignalsInChild();
+    ::setsid();
+    const int fd = ::open(slave.c_str(), O_RDWR);
+    if (fd < 0) ::_exit(127);
+    ::ioctl(fd, TIOCSCTTY, 0);
+    ::tcsetattr(fd, TCSANOW, &gSaved);
+    ::ioctl(fd, TIOCSWINSZ, &ws);
+    ::dup2(fd, 0);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::closefrom(3);
+    for (const char* v : {kPopUpVariable, kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable}) {
+      ::unsetenv(v);
+    }
+    const char* argv[] = {interpreter.c_str(), nullptr};
+    ::execvp(argv[0], const_cast<char* const*>(argv));
+    ::_exit(127);
+  }
+  const int flags = ::fcntl(s_.master.get(), F_GETFL);
+  ::fcntl(s_.master.get(), F_SETFL, flags | O_NONBLOCK);
+  return true;
+}
+
+void Relay::loop() {
+  for (;;) {
+    const bool up = app_ > 0;
+    std::array<pollfd, 4> fds{};
+    std::size_t n = 0;
+    fds[n++] = {sigRead_.get(), POLLIN, 0};
+    fds[n++] = {s_.listen.get(), POLLIN, 0};
+    const std::size_t inAt = n;
+    if (!up && !shellGone_) fds[n++] = {kIn, POLLIN, 0};
+    const std::size_t masterAt = n;
+    if (!up && !shellGone_) {
+      fds[n++] = {s_.master.get(), static_cast<short>(POLLIN | (toProgram_.empty() ? 0 : POLLOUT)), 0};
+    }
+    const int r = ::poll(fds.data(), n, -1);
+    if (r < 0 && errno != EINTR) break;
+    if (fds[0].revents) {
+      char buf[64];
+      while (::read(sigRead_.get(), buf, sizeof buf) > 0) {
+      }
+    }
+    if (gEnd) {
+      finish("");
+      return;
+    }
+    if (gChild) {
+      gChild = 0;
+      reap();
+    }
+    if (gResize) {
+      gResize = 0;
+      resize();
+    }
+    if (r > 0 && fds[1].revents & POLLIN) serveControl();
+    if (!up && !shellGone_ && r > 0) {
+      if (fds[masterAt].revents & POLLOUT) toProgram();
+      if (fds[masterAt].revents & (POLLIN | POLLHUP | POLLERR)) fromProgram();
+      if (app_ < 0 && fds[inAt].revents & (POLLIN | POLLHUP | POLLERR)) fromTerminal();
+    }
+    if (shellGone_ && app_ < 0) {
+      finish("");
+      return;
+    }
+    if (removing_ && app_ < 0) {
+      finish(outsideRemoval_ ? "ZEPT removed from memory.\r\n" : "");
+      return;
+    }
+  }
+  finish("");
+}
+
+void Relay::fromTerminal() {
+  char buf[4096];
+  const ssize_t n = ::read(kIn, buf, sizeof buf);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    gEnd = SIGHUP;  // the terminal went away
+    Notify();
+    return;
+  }
+  const std::string_view bytes(buf, static_cast<std::size_t>(n));
+  bool found = false;
+  const std::size_t before = scanner_.scan(bytes, found);
+  toProgram_.append(bytes.substr(0, before));
+  toProgram();
+  // The hotkey and whatever was typed after it in the same read never
+  // reach the program.
+  if (found) popUp();
+}
+
+void Relay::toProgram() {
+  while (!toProgram_.empty()) {
+    const ssize_t n = ::write(s_.master.get(), toProgram_.data(), toProgram_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // full: the rest waits for POLLOUT
+    toProgram_.erase(0, static_cast<std::size_t>(n));
+  }
+}
+
+void Relay::fromProgram() {
+  std::string& buf = readBuffer_;
+  if (buf.size() != kReadChunk) buf.resize(kReadChunk);
+  const ssize_t n = ::read(s_.master.get(), buf.data(), buf.size());
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    shellGone_ = true;  // EIO: no process holds the pseudo-terminal any more
+    if (!held_.empty()) WriteAll(kOut, held_);
+    held_.clear();
+    return;
+  }
+  pass(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+}
+
+// Everything goes to the model; only what ends at a boundary goes to the
+// terminal now, the rest with the next read.
+void Relay::pass(std::string_view bytes) {
+  const std::size_t safe = tracker_.feed(bytes);
+  model_.feed(bytes);
+  if (safe == 0 && held_.size() + bytes.size() <= kMaxHeld) {
+    held_.append(bytes);
+    return;
+  }
+  const std::string_view now = safe == 0 ? bytes : bytes.substr(0, safe);
+  if (held_.empty()) {
+    WriteAll(kOut, now);
+  } else {
+    held_.append(now);
+    WriteAll(kOut, held_);
+    held_.clear();
+  }
+  if (safe != 0) held_.assign(bytes.substr(safe));
+}
+
+// The alternate screen's cells, when the program is there; the terminal
+// keeps the main screen itself.
+std::string Relay::screenSequence() const {
+  return model_.alternateScreen() ? "\x1b[?1047h" + model_.repaintSequence() : std::string();
+}
+
+// Modes, margins, cursor and pen, given after the screen.
+std::string Relay::stateSequence() const {
+  std::string out = tracker_.modesSequence();
+  const int top = tracker_.scrollTop(), bottom = tracker_.scrollBottom();
+  if (top || bottom) {
+    out += "\x1b[" + (top ? std::to_string(top) : std::string()) + ";" +
+           (bottom ? std::to_string(bottom) : std::string()) + "r";
+  }
+  int row = model_.cursorRow() + 1;
+  const int column = model_.cursorColumn() + 1;
+  if (tracker_.originMode()) {
+    out += "\x1b[?6h";
+    row -= (top ? top : 1) - 1;
+  }
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  out += ScreenModel::penSequence(model_.pen());
+  out += tracker_.cursorVisible() ? "\x1b[?25h" : "\x1b[?25l";
+  return out;
+}
+
+void Relay::popUp() {
+  const winsize ws = TerminalSize();
+  const bool usable = ws.ws_col >= kMinColumns && ws.ws_row >= kMinRows;
+  // The state the program gets back, noted before anything else draws;
+  // ZEPT.001 (and ZEPT.SCN for an alternate screen) hold it while TRAVLEX is up.
+  screen_ = screenSequence();
+  state_ = stateSequence();
+  resizedWhileUp_ = false;
+  if (s_.swapping) WriteFileBytes(s_.swapBase.string() + ".001", state_);
+  if (!s_.screenFile.empty() && !screen_.empty()) WriteFileBytes(s_.screenFile, screen_);
+
+  const TerminalColors colors = ChooseColors(std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
+                                             std::getenv("TERM"));
+  const int mode = !usable ? kUnusableMode : colors.mono ? 7 : 3;
+  const bool block = tracker_.cursorStyle() >= 0 && tracker_.cursorStyle() <= 2;
+  const std::string report = std::to_string(mode) + " 0 0 " + std::to_string(model_.cursorRow()) + " " +
+                             std::to_string(model_.cursorColumn()) + (block ? " 0 7 " : " 6 7 ") +
+                             s_.socketPath.string();
+  // A screen TRAVLEX cannot use: the pop-up is refused and nothing shows.
+  if (!usable) return;
+  WriteAll(kOut, OutputTracker::neutralSequence());
+  app_ = ::fork();
+  if (app_ < 0) {
+    app_ = -1;
+    WriteAll(kOut, screen_ + state_);
+    return;
+  }
+  if (app_ == 0) {
+    DefaultSignalsInChild();
+    ::setenv(kPopUpVariable, report.c_str(), 1);
+    for (const char* v : {kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable}) ::unsetenv(v);
+    const std::string program = s_.program.string();
+    const char* argv[] = {program.c_str(), "/R", nullptr};
+    ::execv(argv[0], const_cast<char* const*>(argv));
+    ::_exit(127);
+  }
+}
+
+void Relay::popDown(int status) {
+  (void)status;  // a crash ends the pop-up like a pop-down: the last saved state stays
+  app_ = -1;
+  // Read back from the files that held it; what was noted in memory stands
+  // in for a file that cannot be read.
+  std::string screen = screen_, state = state_;
+  bool ok = false;
+  if (s_.swapping) {
+    const std::string saved = ReadFileBytes(s_.swapBase.string() + ".001", ok);
+    if (ok && !saved.empty()) state = saved;
+  }
+  if (!s_.screenFile.empty() && !screen_.empty()) {
+    const std::string saved = ReadFileBytes(s_.screenFile, ok);
+    if (ok && !saved.empty()) screen = saved;
+    ::unlink(s_.screenFile.c_str());
+  }
+  if (resizedWhileUp_) {
+    screen = screenSequence();
+    state = stateSequence();
+  }
+  const std::string restore = screen + state;
+  const termios raw = RawMode(gSaved);
+  ::tcsetattr(kIn, TCSANOW, &raw);
+  // Whatever TRAVLEX left behind (also after a crash): its screen, its pen,
+  // its cursor; then the program's own state.
+  WriteAll(kOut, "\x1b[?1047l\x1b[0m\x1b[0 q" + restore);
+}
+
+void Relay::reap() {
+  for (;;) {
+    int status = 0;
+    const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+    if (pid <= 0) return;
+    if (pid == app_) popDown(status);
+    if (pid == shell_) shell_ = -1;
+  }
+}
+
+void Relay::resize() {
+  const winsize ws = TerminalSize();
+  ::ioctl(s_.master.get(), TIOCSWINSZ, &ws);
+  model_.resize(ws.ws_row, ws.ws_col);
+  if (app_ > 0) resizedWhileUp_ = true;
+}
+
+bool Relay::programInForeground() const {
+  const pid_t fg = ::tcgetpgrp(s_.master.get());
+  return fg > 0 && fg != shell_;
+}
+
+void Relay::serveControl() {
+  ControlRequest req = AcceptControl(s_.listen.get());
+  if (!req.client.valid()) return;
+  if (req.line == "RESIDENT 7778") {
+    AnswerControl(req, "YES ZEPT");
+  } else if (req.line == "NAME") {
+    AnswerControl(req, "ZEPT");
+  } else if (req.line == "REMOVE") {
+    if (programInForeground() || removing_) {
+      AnswerControl(req, "REFUSED 7");
+    } else {
+      AnswerControl(req, "OK");
+      removing_ = true;
+      outsideRemoval_ = app_ < 0;
+    }
+  } else {
+    AnswerControl(req, "UNKNOWN");
+  }
+}
+
+void Relay::endShell() {
+  if (shell_ > 0) {
+    ::kill(-shell_, SIGHUP);
+    ::kill(shell_, SIGHUP);
+    ::kill(shell_, SIGCONT);
+  }
+  s_.master.reset();
+  for (int waited = 0; shell_ > 0 && waited < kShellHangupWaitMs; waited += 10) {
+    int status = 0;
+    if (::waitpid(shell_, &status, WNOHANG) == shell_) {
+      shell_ = -1;
+      break;
+    }
+    ::usleep(10'000);
+  }
+  if (shell_ > 0) {
+    ::kill(shell_, SIGKILL);
+    ::waitpid(shell_, nullptr, 0);
+    shell_ = -1;
+  }
+}
+
+void Relay::removeFiles() {
+  for (const char* ext : {".000", ".001"}) ::unlink((s_.swapBase.string() + ext).c_str());
+  if (!s_.screenFile.empty()) ::unlink(s_.screenFile.c_str());
+  ::unlink(s_.socketPath.c_str());
+}
+
+void Relay::finish(std::string_view farewell) {
+  if (app_ > 0) {
+    ::kill(app_, SIGTERM);
+    int status = 0;
+    ::waitpid(app_, &status, 0);
+    popDown(status);
+  }
+  if (!held_.empty()) WriteAll(kOut, held_);
+  held_.clear();
+  if (!shellGone_ || shell_ > 0) endShell();
+  removeFiles();
+  // The terminal as the relay found it: main screen, plain pen, cursor shown.
+  std::string back = "\x1b[0m\x1b[?25h";
+  if (tracker_.alternateScreen()) back = "\x1b[?1047l" + back;
+  WriteAll(kOut, back + std::string(farewell));
+  giveTerminalBack();
+}
+
+}  // namespace
+
+void ExportRelaySetup(const RelaySetup& setup) {
+  const std::string fds = std::to_string(setup.listen.get()) + " " + std::to_string(setup.master.get()) +
+                          " " + (setup.swapping ? "1" : "0");
+  ::setenv(kRelayVariable, fds.c_str(), 1);
+  ::setenv(kBaseVariable, setup.swapBase.c_str(), 1);
+  ::setenv(kScreenVariable, setup.screenFile.c_str(), 1);
+  ::setenv(kSocketVariable, setup.socketPath.c_str(), 1);
+  ::setenv(kProgramVariable, setup.program.c_str(), 1);
+}
+
+std::optional<RelaySetup> ImportRelaySetup() {
+  const char* v = std::getenv(kRelayVariable);
+  if (!v) return std::nullopt;
+  int listen = -1, master = -1, swapping = 0;
+  if (std::sscanf(v, "%d %d %d", &listen, &master, &swapping) != 3 || listen < 0 || master < 0) {
+    return std::nullopt;
+  }
+  auto text = [](const char* name) {
+    const char* t = std::getenv(name);
+    return std::string(t ? t : "");
+  };
+  RelaySetup s;
+  s.listen.reset(listen);
+  s.master.reset(master);
+  // Both were handed over across exec; nothing started later inherits them.
+  ::fcntl(listen, F_SETFD, FD_CLOEXEC);
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  s.swapping = swapping != 0;
+  s.swapBase = text(kBaseVariable);
+  s.screenFile = text(kScreenVariable);
+  s.socketPath = text(kSocketVariable);
+  s.program = text(kProgramVariable);
+  for (const char* name : {kRelayVariable, kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable}) {
+    ::unsetenv(name);
+  }
+  return s;
+}
+
+int RunRelay(RelaySetup setup) {
+  Relay relay(std::move(setup));
+  return relay.run();
+}
+
+}  // namespace travlex
