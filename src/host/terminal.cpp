@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "host/signals.h"
+#include "host/unique_fd.h"
 
 namespace travlex {
 namespace {
@@ -171,25 +172,6 @@ std::vector<Handler> Handlers() {
   }
   return handlers;
 }
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& o) noexcept {
-    reset(std::exchange(o.fd_, -1));
-    return *this;
-  }
-  ~UniqueFd() { reset(); }
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Sets a signal's disposition for a scope.
 class SignalDisposition {
