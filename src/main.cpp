@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   std::optional<travlex::TerminalHost> host;
   try {
     host.emplace(pc, popUp.has_value());
+    kernel.setChordsSeen(host->reportsEveryKey());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "TRAVLEX: %s\n", e.what());
     return 1;

@@ -25,6 +25,7 @@ class ProgramOutputFilter {
   // The program went quiet inside a sequence: the bytes held go on as they
   // are.
   std::string flush();
+  bool pending() const { return state_ != State::Ground; }
   ProgramKeyModes modes() const;
 
   static constexpr std::size_t kMaxSequence = 256;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +20,11 @@
 
 #include "host/control_socket.h"
 #include "host/fallback_hotkey.h"
+#include "host/kitty_relay.h"
 #include "host/output_tracker.h"
 #include "host/render.h"
 #include "host/screen_model.h"
+#include "host/terminal_probe.h"
 #include "machine/machine.h"
 
 namespace travlex {
@@ -33,6 +36,9 @@ constexpr std::size_t kReadChunk = 65536;
 // An unterminated string (a runaway OSC) is passed on rather than held for ever.
 constexpr std::size_t kMaxHeld = 65536;
 constexpr int kCursorQueryMs = 300;
+constexpr int kProbeMs = 200;
+// A sequence still open after this long was a lone Esc or a cut-off paste.
+constexpr int kKeyPauseMs = 30;
 constexpr int kShellHangupWaitMs = 1000;
 constexpr int kMinColumns = 80, kMinRows = 25;
 constexpr int kUnusableMode = 0x13;  // a mode above 10: the pop-up is refused
@@ -41,6 +47,7 @@ constexpr char kBaseVariable[] = "TRAVLEX_RELAY_BASE";
 constexpr char kScreenVariable[] = "TRAVLEX_RELAY_SCREEN";
 constexpr char kSocketVariable[] = "TRAVLEX_RELAY_SOCKET";
 constexpr char kProgramVariable[] = "TRAVLEX_RELAY_PROGRAM";
+constexpr char kHotkeyVariable[] = "TRAVLEX_RELAY_HOTKEY";
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -88,10 +95,14 @@ void OnEnd(int sig) {
 // What a crash handler gives back: the terminal's own settings.
 termios gSaved{};
 volatile std::sig_atomic_t gTaken = 0;
+volatile std::sig_atomic_t gKeysPushed = 0;
 void OnCrash(int sig) {
   if (gTaken) {
     static constexpr char kBack[] = "\x1b[0m\x1b[?25h";
     [[maybe_unused]] const ssize_t n = ::write(kOut, kBack, sizeof kBack - 1);
+    if (gKeysPushed) {
+      [[maybe_unused]] const ssize_t m = ::write(kOut, kDisableKeys.data(), kDisableKeys.size());
+    }
     ::tcsetattr(kIn, TCSANOW, &gSaved);
   }
   ::signal(sig, SIG_DFL);
@@ -172,6 +183,10 @@ class Relay {
   void takeTerminal();
   void giveTerminalBack();
   void syncCursor();
+  void probeKeys();
+  void pushKeyFlags(bool on);
+  void routeKeys(const RoutedKeys& keys);
+  void pause();
   bool startShell();
   void loop();
   void fromTerminal();
@@ -193,6 +208,7 @@ class Relay {
   RelaySetup s_;
   FallbackHotkey hotkey_;
   HotkeyScanner scanner_;
+  std::optional<KittyRelay> kitty_;  // the terminal reports every key
   OutputTracker tracker_;
   ScreenModel model_;
   UniqueFd sigRead_, sigWrite_;
@@ -219,6 +235,7 @@ int Relay::run() {
   ::unsetenv(kRelayVariable);
   takeTerminal();
   syncCursor();
+  probeKeys();
   if (!startShell()) {
     giveTerminalBack();
     removeFiles();
@@ -264,6 +281,36 @@ void Relay::syncCursor() {
   }
 }
 
+// Asks the terminal whether it reports every key; one that does not answer
+// in time is taken not to, and keys typed meanwhile still reach the shell.
+void Relay::probeKeys() {
+  TerminalProbe probe;
+  WriteAll(kOut, kProbeQuery);
+  std::optional<ProbeVerdict> verdict;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeMs);
+  while (!verdict) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                            std::chrono::steady_clock::now());
+    pollfd p{kIn, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char buf[256];
+    const ssize_t n = ::read(kIn, buf, sizeof buf);
+    if (n <= 0) break;
+    verdict = probe.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+  }
+  if (!verdict) verdict = probe.timedOut();
+  toProgram_ += probe.typedAhead();
+  if (!verdict->supported) return;
+  kitty_.emplace(HotkeyFromCode(s_.hotkeyCode), hotkey_);
+  pushKeyFlags(true);
+}
+
+void Relay::pushKeyFlags(bool on) {
+  if (!kitty_) return;
+  WriteAll(kOut, on ? kEnableKeys : kDisableKeys);
+  gKeysPushed = on ? 1 : 0;
+}
+
 bool Relay::startShell() {
   const winsize ws = TerminalSize();
   ::ioctl(s_.master.get(), TIOCSWINSZ, &ws);
@@ -285,7 +332,8 @@ bool Relay::startShell() {
     ::dup2(fd, 1);
     ::dup2(fd, 2);
     ::closefrom(3);
-    for (const char* v : {kPopUpVariable, kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable}) {
+    for (const char* v : {kPopUpVariable, kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable,
+                          kHotkeyVariable}) {
       ::unsetenv(v);
     }
     const char* argv[] = {interpreter.c_str(), nullptr};
@@ -310,7 +358,9 @@ void Relay::loop() {
     if (!up && !shellGone_) {
       fds[n++] = {s_.master.get(), static_cast<short>(POLLIN | (toProgram_.empty() ? 0 : POLLOUT)), 0};
     }
-    const int r = ::poll(fds.data(), n, -1);
+    const bool keyOpen = kitty_ && !up && (kitty_->pending() || kitty_->programPending());
+    const int r = ::poll(fds.data(), n, keyOpen ? kKeyPauseMs : -1);
+    if (r == 0 && keyOpen) pause();
     if (r < 0 && errno != EINTR) break;
     if (fds[0].revents) {
       char buf[64];
@@ -357,6 +407,10 @@ void Relay::fromTerminal() {
     return;
   }
   const std::string_view bytes(buf, static_cast<std::size_t>(n));
+  if (kitty_) {
+    routeKeys(kitty_->fromTerminal(bytes));
+    return;
+  }
   bool found = false;
   const std::size_t before = scanner_.scan(bytes, found);
   toProgram_.append(bytes.substr(0, before));
@@ -364,6 +418,18 @@ void Relay::fromTerminal() {
   // The hotkey and whatever was typed after it in the same read never
   // reach the program.
   if (found) popUp();
+}
+
+// Nothing came for a while: sequences left open were no sequences.
+void Relay::pause() {
+  if (kitty_->programPending()) pass(kitty_->flushProgram());
+  if (kitty_->pending()) routeKeys(kitty_->flush());
+}
+
+void Relay::routeKeys(const RoutedKeys& keys) {
+  toProgram_ += keys.toProgram;
+  toProgram();
+  if (keys.popUp) popUp();
 }
 
 void Relay::toProgram() {
@@ -382,11 +448,23 @@ void Relay::fromProgram() {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     shellGone_ = true;  // EIO: no process holds the pseudo-terminal any more
+    if (kitty_) held_ += kitty_->flushProgram();
     if (!held_.empty()) WriteAll(kOut, held_);
     held_.clear();
     return;
   }
-  pass(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+  const std::string_view bytes(buf.data(), static_cast<std::size_t>(n));
+  if (!kitty_) {
+    pass(bytes);
+    return;
+  }
+  // The program's own key flags stay between it and the relay.
+  FilteredOutput out = kitty_->fromProgram(bytes);
+  if (!out.toProgram.empty()) {
+    toProgram_ += out.toProgram;
+    toProgram();
+  }
+  if (!out.toTerminal.empty()) pass(out.toTerminal);
 }
 
 // Everything goes to the model; only what ends at a boundary goes to the
@@ -454,18 +532,28 @@ void Relay::popUp() {
                              std::to_string(model_.cursorColumn()) + (block ? " 0 7 " : " 6 7 ") +
                              s_.socketPath.string();
   // A screen TRAVLEX cannot use: the pop-up is refused and nothing shows.
-  if (!usable) return;
+  if (!usable) {
+    if (kitty_) kitty_->poppedDown();
+    return;
+  }
+  // TRAVLEX reads the keys as any terminal sends them.
+  pushKeyFlags(false);
+  if (kitty_) kitty_->poppedUp();
   WriteAll(kOut, OutputTracker::neutralSequence());
   app_ = ::fork();
   if (app_ < 0) {
     app_ = -1;
     WriteAll(kOut, screen_ + state_);
+    pushKeyFlags(true);
+    if (kitty_) kitty_->poppedDown();
     return;
   }
   if (app_ == 0) {
     DefaultSignalsInChild();
     ::setenv(kPopUpVariable, report.c_str(), 1);
-    for (const char* v : {kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable}) ::unsetenv(v);
+    for (const char* v : {kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable, kHotkeyVariable}) {
+      ::unsetenv(v);
+    }
     const std::string program = s_.program.string();
     const char* argv[] = {program.c_str(), "/R", nullptr};
     ::execv(argv[0], const_cast<char* const*>(argv));
@@ -499,6 +587,8 @@ void Relay::popDown(int status) {
   // Whatever TRAVLEX left behind (also after a crash): its screen, its pen,
   // its cursor; then the program's own state.
   WriteAll(kOut, "\x1b[?1047l\x1b[0m\x1b[0 q" + restore);
+  pushKeyFlags(true);
+  if (kitty_) kitty_->poppedDown();
 }
 
 void Relay::reap() {
@@ -585,6 +675,7 @@ void Relay::finish(std::string_view farewell) {
   // The terminal as the relay found it: main screen, plain pen, cursor shown.
   std::string back = "\x1b[0m\x1b[?25h";
   if (tracker_.alternateScreen()) back = "\x1b[?1047l" + back;
+  pushKeyFlags(false);
   WriteAll(kOut, back + std::string(farewell));
   giveTerminalBack();
 }
@@ -599,6 +690,7 @@ void ExportRelaySetup(const RelaySetup& setup) {
   ::setenv(kScreenVariable, setup.screenFile.c_str(), 1);
   ::setenv(kSocketVariable, setup.socketPath.c_str(), 1);
   ::setenv(kProgramVariable, setup.program.c_str(), 1);
+  ::setenv(kHotkeyVariable, setup.hotkeyCode.c_str(), 1);
 }
 
 std::optional<RelaySetup> ImportRelaySetup() {
@@ -623,7 +715,9 @@ std::optional<RelaySetup> ImportRelaySetup() {
   s.screenFile = text(kScreenVariable);
   s.socketPath = text(kSocketVariable);
   s.program = text(kProgramVariable);
-  for (const char* name : {kRelayVariable, kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable}) {
+  s.hotkeyCode = text(kHotkeyVariable);
+  for (const char* name : {kRelayVariable, kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable,
+                           kHotkeyVariable}) {
     ::unsetenv(name);
   }
   return s;

@@ -21,6 +21,7 @@ struct RelaySetup {
   std::filesystem::path screenFile;  // empty: none
   bool swapping = false;             // .001 may be used
   std::filesystem::path program;     // TRAVLEX.EXE, started at every pop-up
+  std::string hotkeyCode;            // six digits; empty: the fallback key alone
 };
 
 // Hands the setup to a new image of this executable through its environment.

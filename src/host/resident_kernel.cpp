@@ -82,7 +82,9 @@ bool TerminalResidentKernel::copyResident(const std::filesystem::path& dataDir, 
   return answer && *answer == "YES " + std::string(name);
 }
 
-std::string TerminalResidentKernel::fallbackKeyName() { return FallbackHotkeyFromEnvironment().name; }
+std::string TerminalResidentKernel::fallbackKeyName() {
+  return chordsSeen_ ? std::string() : FallbackHotkeyFromEnvironment().name;
+}
 
 void TerminalResidentKernel::setScreenFile(const std::filesystem::path& file) {
   // Tried once: a name that cannot be made is not used.
@@ -130,6 +132,7 @@ int TerminalResidentKernel::goResident(bool first) {
   setup.screenFile = screenFile_;
   setup.swapping = swapping_;
   setup.program = program_;
+  setup.hotkeyCode = hotkeyCode_;
   relay_ = std::move(setup);
   throw ProgramEnd{0};  // the terminal is given back before the relay takes it
 }

@@ -32,6 +32,10 @@ class TerminalResidentKernel : public ResidentPort {
 
   bool copyResident(const std::filesystem::path& dataDir, std::string_view name, int number) override;
   std::string fallbackKeyName() override;
+  void setHotkey(std::string_view code) override { hotkeyCode_ = code; }
+  // Where the terminal reports every key the hotkey itself is seen, and no
+  // other key needs naming.
+  void setChordsSeen(bool seen) { chordsSeen_ = seen; }
   int setSwapFile(const std::filesystem::path& base, uint64_t imageBytes) override;
   void setScreenFile(const std::filesystem::path& file) override;
   int goResident(bool first) override;
@@ -51,6 +55,8 @@ class TerminalResidentKernel : public ResidentPort {
   std::filesystem::path dataDir_;
   std::filesystem::path swapBase_;
   std::filesystem::path screenFile_;
+  std::string hotkeyCode_;
+  bool chordsSeen_ = false;
   bool swapping_ = false;
   std::optional<RelaySetup> relay_;
 };

@@ -39,6 +39,8 @@ class TerminalHost : public HostPort {
   // returns its exit status (128 + signal when killed), -1 when it could not
   // be started.
   int runProgram(Machine& pc, const std::vector<std::string>& argv) override;
+  // The terminal reports every key press and release.
+  bool reportsEveryKey() const { return kitty_; }
 
  private:
   class Session;

@@ -25,8 +25,12 @@ class ResidentPort {
   // True when a copy is resident for `dataDir` and answers to `number`.
   virtual bool copyResident(const std::filesystem::path& dataDir, std::string_view name,
                             int number) = 0;
-  // The key that pops TRAVLEX up on this terminal, in words ("Ctrl+]").
+  // The key that pops TRAVLEX up on this terminal, in words ("Ctrl+]");
+  // empty where the hotkey itself is seen.
   virtual std::string fallbackKeyName() = 0;
+  // The configured hotkey as six digits (shift mask, scan code), for a
+  // kernel that can see the keys held on the real keyboard.
+  virtual void setHotkey(std::string_view code) { (void)code; }
   // Names the swap files (base + ".000"/".001"); `imageBytes` is what one
   // image of the application needs. 0, -3 for too little free space, or an
   // error code; the files stay unused unless the result is 0.

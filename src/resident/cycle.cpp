@@ -83,6 +83,7 @@ void ResidentInstall(App& app) {
   app.state.hotkeyShift = static_cast<uint8_t>(std::nearbyint(NumericValue(app.cfg.hotkeyShiftText)));
   app.state.hotkeyScan = static_cast<uint8_t>(std::nearbyint(NumericValue(app.cfg.hotkeyScanText)));
   const std::string hotkeyText = HotkeyDescription(app.cfg.HotkeyCode);
+  SetResidentHotkey(s, app.cfg.HotkeyCode);
   SetScreenFile(s, app.dataFile("ZEPT.SCN"));
   app.state.popUp.cursorRow = 0;
   app.state.popUp.cursorColumn = 0;

@@ -22,6 +22,10 @@ std::string FallbackHotkeyName(Screen& s) {
   return s.pc.resident ? s.pc.resident->fallbackKeyName() : "";
 }
 
+void SetResidentHotkey(Screen& s, std::string_view code) {
+  if (s.pc.resident) s.pc.resident->setHotkey(code);
+}
+
 void SetScreenFile(Screen& s, std::string_view dosName) {
   if (s.pc.resident) s.pc.resident->setScreenFile(HostPath(s, dosName));
 }

@@ -13,6 +13,8 @@ namespace travlex {
 int CheckResident(Screen& s, std::string_view dataDir, std::string_view name, int number);
 // The key that pops TRAVLEX up on this terminal, in words.
 std::string FallbackHotkeyName(Screen& s);
+// The hotkey to watch for once resident, as six digits.
+void SetResidentHotkey(Screen& s, std::string_view code);
 void SetScreenFile(Screen& s, std::string_view dosName);
 // 0, -3 when the drive has too little room for two images, or a DOS error.
 int SetSwapFile(Screen& s, std::string_view dosBase, uint64_t imageBytes);

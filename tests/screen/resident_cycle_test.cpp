@@ -53,6 +53,7 @@ TEST_F(ResidentCycle, InstallationNamesTheHotkeyAndTheFallbackKey) {
   EXPECT_EQ(t.kernel.screenFile, t.zept / "ZEPT.SCN");
   EXPECT_EQ(t.app.state.hotkeyShift, 3);
   EXPECT_EQ(t.app.state.hotkeyScan, 57);
+  EXPECT_EQ(t.kernel.hotkey, "003057");
   // Words 1 to 12000 of the line store hold 7E77h; word 0 is left alone.
   const RecordBlock& store = t.app.state.lineStore;
   EXPECT_EQ(store[0], 0);
@@ -61,6 +62,14 @@ TEST_F(ResidentCycle, InstallationNamesTheHotkeyAndTheFallbackKey) {
     EXPECT_EQ(store[2 * w], 0x77) << w;
     EXPECT_EQ(store[2 * w + 1], 0x7E) << w;
   }
+}
+
+TEST_F(ResidentCycle, NoFallbackKeyNamedWhereTheHotkeyItselfIsSeen) {
+  readSettings();
+  t.kernel.fallback = "";
+  ResidentInstall(t.app);
+  EXPECT_EQ(t.text(5, 1, 29), "Both SHIFT keys and SPACE BAR");
+  EXPECT_EQ(t.row(6), std::string(80, ' '));
 }
 
 TEST_F(ResidentCycle, ASecondCopyEndsWithTheErrorAndTouchesNothing) {

@@ -24,6 +24,7 @@ struct FakeKernel : ResidentPort {
   // What the program asked.
   std::vector<std::filesystem::path> checkedDirs;
   std::filesystem::path swapBase, screenFile;
+  std::string hotkey;
   uint64_t swapImage = 0;
   std::vector<bool> goCalls;  // first or not, per call
   int removeCalls = 0;
@@ -34,6 +35,7 @@ struct FakeKernel : ResidentPort {
     return resident && number == 7778;
   }
   std::string fallbackKeyName() override { return fallback; }
+  void setHotkey(std::string_view code) override { hotkey = code; }
   int setSwapFile(const std::filesystem::path& base, uint64_t imageBytes) override {
     swapBase = base;
     swapImage = imageBytes;

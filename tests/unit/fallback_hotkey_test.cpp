@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "host/fallback_hotkey.h"
 #include "host/resident_kernel.h"
 
@@ -96,6 +98,16 @@ TEST(ResidentKernel, PopUpDescriptionFromTheRelay) {
   EXPECT_FALSE(ParsePopUpStart("3 0 0 12"));
   EXPECT_FALSE(ParsePopUpStart("3 0 0 12 40 6 7"));
   EXPECT_FALSE(ParsePopUpStart("garbage"));
+}
+
+TEST(ResidentKernel, FallbackKeyNamedOnlyWhereChordsAreNotSeen) {
+  ::unsetenv("TRAVLEX_FALLBACK_HOTKEY");
+  TerminalResidentKernel kernel("/nonexistent/TRAVLEX.EXE", std::nullopt);
+  EXPECT_EQ(kernel.fallbackKeyName(), "Ctrl+]");
+  kernel.setChordsSeen(true);
+  EXPECT_EQ(kernel.fallbackKeyName(), "");
+  kernel.setChordsSeen(false);
+  EXPECT_EQ(kernel.fallbackKeyName(), "Ctrl+]");
 }
 
 }  // namespace
