@@ -13,14 +13,13 @@
 
 #include "host/control_socket.h"
 #include "host/fallback_hotkey.h"
+#include "machine/dos.h"
 #include "machine/machine.h"
 
 namespace travlex {
 namespace {
 
 constexpr int kNotEnoughMemory = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
 constexpr int kRefused = 7;
 constexpr int kNoRoom = -3;
 constexpr uint64_t kPlentyFree = 1u << 20;
@@ -102,16 +101,16 @@ int TerminalResidentKernel::setSwapFile(const std::filesystem::path& base, uint6
   swapBase_ = base;
   if (dataDir_.empty()) dataDir_ = base.parent_path();
   struct statvfs fs {};
-  if (::statvfs(base.parent_path().c_str(), &fs) != 0) return kPathNotFound;
+  if (::statvfs(base.parent_path().c_str(), &fs) != 0) return doserr::kPathNotFound;
   const uint64_t freeBytes = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
   if (const int room = SwapSpaceResult(freeBytes, fs.f_bsize, imageBytes); room != 0) return room;
   const std::string second = base.string() + ".001";
   const int fd = ::open(second.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return kAccessDenied;
+  if (fd < 0) return doserr::kAccessDenied;
   const bool sized = ::ftruncate(fd, static_cast<off_t>(imageBytes)) == 0;
   if (::close(fd) != 0 || !sized) {
     ::unlink(second.c_str());
-    return kAccessDenied;
+    return doserr::kAccessDenied;
   }
   swapping_ = true;
   return 0;
