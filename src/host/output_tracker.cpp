@@ -35,14 +35,15 @@ void Remember(std::vector<std::pair<int, bool>>& modes, int number, bool on) {
 
 std::size_t OutputTracker::feed(std::string_view bytes) {
   std::size_t safe = atBoundary() ? 0 : std::string_view::npos;
+  const auto plain = [](unsigned char c) { return (c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n'; };
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
     // Plain text, the bulk of any output, changes nothing here.
-    if (state_ == State::Ground && utf8Left_ == 0 && ((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n')) {
+    if (atBoundary() && plain(static_cast<unsigned char>(bytes[i]))) {
+      while (i + 1 < bytes.size() && plain(static_cast<unsigned char>(bytes[i + 1]))) ++i;
       safe = i + 1;
       continue;
     }
-    step(c);
+    step(static_cast<unsigned char>(bytes[i]));
     if (atBoundary()) safe = i + 1;
   }
   return safe == std::string_view::npos ? 0 : safe;

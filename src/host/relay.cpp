@@ -21,6 +21,7 @@
 #include "host/control_socket.h"
 #include "host/fallback_hotkey.h"
 #include "host/kitty_relay.h"
+#include "host/model_feeder.h"
 #include "host/output_tracker.h"
 #include "host/render.h"
 #include "host/screen_model.h"
@@ -195,8 +196,8 @@ class Relay {
   void pass(std::string_view bytes);
   void popUp();
   void popDown(int status);
-  std::string screenSequence() const;
-  std::string stateSequence() const;
+  std::string screenSequence();
+  std::string stateSequence();
   void reap();
   void resize();
   void serveControl();
@@ -210,7 +211,7 @@ class Relay {
   HotkeyScanner scanner_;
   std::optional<KittyRelay> kitty_;  // the terminal reports every key
   OutputTracker tracker_;
-  ScreenModel model_;
+  ModelFeeder model_;
   UniqueFd sigRead_, sigWrite_;
   pid_t shell_ = -1;
   pid_t app_ = -1;
@@ -468,47 +469,50 @@ void Relay::fromProgram() {
 }
 
 // Everything goes to the model; only what ends at a boundary goes to the
-// terminal now, the rest with the next read.
+// terminal now, the rest with the next read. The terminal gets its bytes
+// first, so that it draws while the model works.
 void Relay::pass(std::string_view bytes) {
   const std::size_t safe = tracker_.feed(bytes);
-  model_.feed(bytes);
   if (safe == 0 && held_.size() + bytes.size() <= kMaxHeld) {
     held_.append(bytes);
-    return;
-  }
-  const std::string_view now = safe == 0 ? bytes : bytes.substr(0, safe);
-  if (held_.empty()) {
-    WriteAll(kOut, now);
   } else {
-    held_.append(now);
-    WriteAll(kOut, held_);
-    held_.clear();
+    const std::string_view now = safe == 0 ? bytes : bytes.substr(0, safe);
+    if (held_.empty()) {
+      WriteAll(kOut, now);
+    } else {
+      held_.append(now);
+      WriteAll(kOut, held_);
+      held_.clear();
+    }
+    if (safe != 0) held_.assign(bytes.substr(safe));
   }
-  if (safe != 0) held_.assign(bytes.substr(safe));
+  model_.feed(bytes);
 }
 
 // The alternate screen's cells, when the program is there; the terminal
 // keeps the main screen itself.
-std::string Relay::screenSequence() const {
-  return model_.alternateScreen() ? "\x1b[?1047h" + model_.repaintSequence() : std::string();
+std::string Relay::screenSequence() {
+  const ScreenModel& model = model_.settled();
+  return model.alternateScreen() ? "\x1b[?1047h" + model.repaintSequence() : std::string();
 }
 
 // Modes, margins, cursor and pen, given after the screen.
-std::string Relay::stateSequence() const {
+std::string Relay::stateSequence() {
   std::string out = tracker_.modesSequence();
   const int top = tracker_.scrollTop(), bottom = tracker_.scrollBottom();
   if (top || bottom) {
     out += "\x1b[" + (top ? std::to_string(top) : std::string()) + ";" +
            (bottom ? std::to_string(bottom) : std::string()) + "r";
   }
-  int row = model_.cursorRow() + 1;
-  const int column = model_.cursorColumn() + 1;
+  const ScreenModel& model = model_.settled();
+  int row = model.cursorRow() + 1;
+  const int column = model.cursorColumn() + 1;
   if (tracker_.originMode()) {
     out += "\x1b[?6h";
     row -= (top ? top : 1) - 1;
   }
   out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-  out += ScreenModel::penSequence(model_.pen());
+  out += ScreenModel::penSequence(model.pen());
   out += tracker_.cursorVisible() ? "\x1b[?25h" : "\x1b[?25l";
   return out;
 }
@@ -528,8 +532,8 @@ void Relay::popUp() {
                                              std::getenv("TERM"));
   const int mode = !usable ? kUnusableMode : colors.mono ? 7 : 3;
   const bool block = tracker_.cursorStyle() >= 0 && tracker_.cursorStyle() <= 2;
-  const std::string report = std::to_string(mode) + " 0 0 " + std::to_string(model_.cursorRow()) + " " +
-                             std::to_string(model_.cursorColumn()) + (block ? " 0 7 " : " 6 7 ") +
+  const std::string report = std::to_string(mode) + " 0 0 " + std::to_string(model_.settled().cursorRow()) + " " +
+                             std::to_string(model_.settled().cursorColumn()) + (block ? " 0 7 " : " 6 7 ") +
                              s_.socketPath.string();
   // A screen TRAVLEX cannot use: the pop-up is refused and nothing shows.
   if (!usable) {

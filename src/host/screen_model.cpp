@@ -83,11 +83,15 @@ struct ScreenModel::Callbacks {
     if (!m.alt_ || !In(m, pos.row, pos.col)) return 1;
     ModelCell& c = m.at(pos.row, pos.col);
     c.chars = {};
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && i < 6 && info->chars[i]; ++i) {
-      // libvterm decodes overlong and 5- and 6-byte forms to values no
-      // terminal can be sent back; they show as the replacement character.
-      const uint32_t cp = info->chars[i];
-      c.chars[i] = cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? 0xFFFD : cp;
+    if (info->chars[0] < 0x80 && info->chars[1] == 0) {
+      c.chars[0] = info->chars[0];  // plain text, the bulk of any screen
+    } else {
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && i < 6 && info->chars[i]; ++i) {
+        // libvterm decodes overlong and 5- and 6-byte forms to values no
+        // terminal can be sent back; they show as the replacement character.
+        const uint32_t cp = info->chars[i];
+        c.chars[i] = cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? 0xFFFD : cp;
+      }
     }
     c.width = static_cast<uint8_t>(info->width);
     c.pen = m.pen_;
@@ -143,10 +147,11 @@ struct ScreenModel::Callbacks {
     ScreenModel& m = M(user);
     if (!m.alt_) return 1;
     const ModelCell blank = ErasedCell(m.pen_);
+    const int from = std::max(0, rect.start_col), to = std::min(m.columns_, rect.end_col);
+    if (from >= to) return 1;
     for (int r = std::max(0, rect.start_row); r < std::min(m.rows_, rect.end_row); ++r) {
-      for (int c = std::max(0, rect.start_col); c < std::min(m.columns_, rect.end_col); ++c) {
-        m.at(r, c) = blank;
-      }
+      ModelCell* row = &m.at(r, 0);
+      std::fill(row + from, row + to, blank);
     }
     return 1;
   }
@@ -253,6 +258,13 @@ std::string_view ScreenModel::guard(std::string_view bytes) {
   constexpr int kMaxSeparators = 15;
   bool changed = false;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // Outside a sequence only the start of one matters.
+    if (!inSequence_) {
+      const std::size_t from = i;
+      while (i < bytes.size() && bytes[i] != '\x1b' && bytes[i] != '\x9b') ++i;
+      if (changed) guarded_.append(bytes.substr(from, i - from));
+      if (i == bytes.size()) break;
+    }
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     bool drop = false;
     if (c == 0x1B || c == 0x9B) {

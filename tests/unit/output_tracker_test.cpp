@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "host/model_feeder.h"
 #include "host/output_tracker.h"
 #include "host/screen_model.h"
 
@@ -247,6 +248,34 @@ TEST(ScreenModel, ResizeKeepsWhatFitsAndDevicesRepliesGoNowhere) {
   EXPECT_EQ(m.text().substr(0, 5), "keep\n");
   m.resize(5, 2);
   EXPECT_EQ(m.text().substr(0, 3), "ke\n");
+}
+
+// The model fed on its own thread learns exactly what a model fed in line
+// does: every byte, in order, also across a resize and when the queue fills.
+TEST(ModelFeeder, SettledModelMatchesOneFedInLine) {
+  std::string stream = "\x1b[?1049h\x1b[2J\x1b[H";
+  for (int i = 0; i < 4000; ++i) {
+    stream += "\x1b[" + std::to_string(31 + i % 7) + "mline " + std::to_string(i) + "\xc3\xa9\r\n";
+  }
+  stream += "\x1b[5;7Hend\x1b[1m";
+  ModelFeeder feeder(25, 80);
+  ScreenModel direct(25, 80);
+  for (std::size_t at = 0; at < stream.size(); at += 1000) {
+    const std::string_view chunk = std::string_view(stream).substr(at, 1000);
+    feeder.feed(chunk);
+    direct.feed(chunk);
+    if (at == 100'000) {
+      feeder.resize(30, 90);
+      direct.resize(30, 90);
+    }
+  }
+  const ScreenModel& settled = feeder.settled();
+  EXPECT_EQ(settled.text(), direct.text());
+  EXPECT_EQ(settled.repaintSequence(), direct.repaintSequence());
+  EXPECT_EQ(settled.cursorRow(), 4);
+  EXPECT_EQ(settled.cursorColumn(), 9);
+  EXPECT_TRUE(settled.pen() == direct.pen());
+  EXPECT_TRUE(settled.pen().bold);
 }
 
 }  // namespace
