@@ -360,15 +360,17 @@ std::string ScreenModel::repaintSequence() const {
       if (cell.width == 0) continue;
       const bool plain = Blank(cell) && cell.pen == ModelPen{};
       if (plain) continue;
-      // Blanks that only carry a background are drawn; a trailing wide glyph
-      // at the right margin would wrap, so it is drawn where it stands.
+      // Blanks that only carry a background are drawn. A wide glyph left
+      // half past the right margin (a repeat can put one there) would wrap,
+      // and on the last row scroll the whole screen: a blank stands for it.
+      const bool cut = c + cell.width > columns_;
       if (nextColumn != c) out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
       if (!penKnown || !(cell.pen == current)) {
         out += penSequence(cell.pen);
         current = cell.pen;
         penKnown = true;
       }
-      if (Blank(cell)) {
+      if (Blank(cell) || cut) {
         out += ' ';
       } else {
         for (uint32_t cp : cell.chars) {

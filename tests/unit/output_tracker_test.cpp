@@ -189,6 +189,17 @@ TEST(ScreenModel, RepaintReproducesTheAlternateScreen) {
 }
 
 // Output no terminal would choke on must not stop the model either.
+// A repeat can leave a wide glyph half past the right margin; painted as it
+// is, it would wrap on the last row and scroll every other row away.
+TEST(ScreenModel, RepaintNeverScrollsForAWideGlyphCutAtTheMargin) {
+  ScreenModel m(3, 5);
+  m.feed("\x1b[?1049htop\x1b[2;1Hmid\x1b[3;1H\xe4\xb8\xad\x1b[3b");
+  ASSERT_EQ(m.cell(2, 4).width, 2);
+  ScreenModel copy(3, 5);
+  copy.feed("\x1b[?1049h" + m.repaintSequence());
+  EXPECT_EQ(copy.text(), "top\nmid\n\xe4\xb8\xad\xe4\xb8\xad\n");
+}
+
 TEST(ScreenModel, HostileOutputEndsAndStaysSendable) {
   ScreenModel m(25, 80);
   m.feed("\x1b[?1049h\x1b[b\x1b[3b");  // a repeat with nothing printed before
