@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/plain_text.h"
+
 namespace travlex {
 namespace {
 
@@ -35,11 +37,10 @@ void Remember(std::vector<std::pair<int, bool>>& modes, int number, bool on) {
 
 std::size_t OutputTracker::feed(std::string_view bytes) {
   std::size_t safe = atBoundary() ? 0 : std::string_view::npos;
-  const auto plain = [](unsigned char c) { return (c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n'; };
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     // Plain text, the bulk of any output, changes nothing here.
-    if (atBoundary() && plain(static_cast<unsigned char>(bytes[i]))) {
-      while (i + 1 < bytes.size() && plain(static_cast<unsigned char>(bytes[i + 1]))) ++i;
+    if (atBoundary() && PlainText(bytes[i])) {
+      while (i + 1 < bytes.size() && PlainText(bytes[i + 1])) ++i;
       safe = i + 1;
       continue;
     }

@@ -445,7 +445,16 @@ void Relay::toProgram() {
 void Relay::fromProgram() {
   std::string& buf = readBuffer_;
   if (buf.size() != kReadChunk) buf.resize(kReadChunk);
-  const ssize_t n = ::read(s_.master.get(), buf.data(), buf.size());
+  // A pseudo-terminal gives a few KiB a read: what is there is gathered, so
+  // that the terminal gets it in one write.
+  std::size_t got = 0;
+  ssize_t n = 0;
+  while (got < buf.size()) {
+    n = ::read(s_.master.get(), buf.data() + got, buf.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > 0) n = static_cast<ssize_t>(got);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     shellGone_ = true;  // EIO: no process holds the pseudo-terminal any more

@@ -120,6 +120,7 @@ struct ScreenModel::Callbacks {
              r.end_row - r.start_row == h && r.end_col - r.start_col == w;
     };
     if (!inside(src) || !inside(dest)) return 1;
+    if (dest.start_row != src.start_row) ++m.rowsScrolled_;
     auto rows = m.rowOf_.begin();
     if (w == m.columns_ && dest.start_row != src.start_row) {
       if (dest.start_row < src.start_row) {
@@ -251,59 +252,13 @@ void ScreenModel::clearCells() {
   for (int r = 0; r < rows_; ++r) rowOf_[r] = r;
 }
 
-// libvterm 0.1.4 writes past its parameter array on a control sequence with
-// many sub-parameters; separators beyond what it holds are dropped before it
-// sees them (such a sequence means nothing to a terminal anyway).
-std::string_view ScreenModel::guard(std::string_view bytes) {
-  constexpr int kMaxSeparators = 15;
-  bool changed = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    // Outside a sequence only the start of one matters.
-    if (!inSequence_) {
-      const std::size_t from = i;
-      while (i < bytes.size() && bytes[i] != '\x1b' && bytes[i] != '\x9b') ++i;
-      if (changed) guarded_.append(bytes.substr(from, i - from));
-      if (i == bytes.size()) break;
-    }
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    bool drop = false;
-    if (c == 0x1B || c == 0x9B) {
-      inSequence_ = true;
-      separators_ = 0;
-    } else if (c == 0x18 || c == 0x1A) {
-      inSequence_ = false;  // cancelled
-    } else if (inSequence_) {
-      // Counted from any escape on, whatever libvterm makes of the bytes in
-      // between (controls are carried out inside a sequence, which goes on):
-      // cutting a little too much never harms, missing a sequence would.
-      // A bracket never ends one: it is what opens the parameters, after
-      // the escape or after intermediates libvterm may take or skip.
-      if (c == ';' || c == ':') {
-        drop = ++separators_ > kMaxSeparators;
-      } else if (c >= 0x40 && c <= 0x7E && c != '[') {
-        inSequence_ = false;
-      }
-    }
-    if (drop && !changed) {
-      guarded_.assign(bytes.substr(0, i));
-      changed = true;
-    } else if (!drop && changed) {
-      guarded_ += static_cast<char>(c);
-    }
-  }
-  return changed ? std::string_view(guarded_) : bytes;
+void ScreenModel::feed(std::string_view bytes) {
+  const std::string_view text = input_.clean(bytes);
+  if (!text.empty()) learn(text);
 }
 
-void ScreenModel::feed(std::string_view bytes) {
-  std::string_view safe = guard(bytes);
-  if (safe.empty()) return;
-  // libvterm 0.1.4 copies string fragments (OSC, DCS) with strncpy and can
-  // read on to a terminating zero; the bytes it gets always end in one.
-  if (safe.data() != guarded_.data()) {
-    guarded_.assign(safe);
-    safe = guarded_;
-  }
-  vterm_input_write(Vt(vt_), safe.data(), safe.size());
+void ScreenModel::write(std::string_view text) {
+  if (!text.empty()) vterm_input_write(Vt(vt_), text.data(), text.size());
 }
 
 void ScreenModel::resize(int rows, int columns) {
@@ -320,12 +275,19 @@ void ScreenModel::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   vterm_set_size(Vt(vt_), rows, columns);
+  lines_ = {};
 }
 
 int ScreenModel::cursorRow() const {
   VTermPos p;
   vterm_state_get_cursorpos(vterm_obtain_state(Vt(vt_)), &p);
   return p.row;
+}
+
+int ScreenModel::cursorColumnUnclamped() const {
+  VTermPos p;
+  vterm_state_get_cursorpos(vterm_obtain_state(Vt(vt_)), &p);
+  return p.col;
 }
 
 int ScreenModel::cursorColumn() const {

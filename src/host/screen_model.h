@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/vterm_input.h"
+
 namespace travlex {
 
 struct ModelColor {
@@ -69,12 +71,22 @@ class ScreenModel {
  private:
   void clearCells();
   void chooseCallbacks();
-  std::string_view guard(std::string_view bytes);
+  void learn(std::string_view text);
+  void learnPlainRun(std::string_view run);
+  void write(std::string_view text);
+  int cursorColumnUnclamped() const;
 
-  // Where the guard stands in the byte stream, across feeds.
-  bool inSequence_ = false;
-  int separators_ = 0;
-  std::string guarded_;
+  VtermInput input_;
+  // What is known of the lines of plain text just learned: a line that ends
+  // where it began changes nothing, and libvterm need not see it.
+  struct PlainLines {
+    int lastRow = -1;    // where the last whole line left the cursor
+    int fixedRow = -1;   // a row a line feed no longer leaves
+    bool scrolls = false;  // ... because it is the foot of the scroll region
+    bool ground = false;   // no control sequence can be open
+    bool atHome = false;   // the cursor stands at the start of fixedRow
+  } lines_;
+  long rowsScrolled_ = 0;
 
   std::unique_ptr<void, VTermDeleter> vt_;
   int rows_, columns_;

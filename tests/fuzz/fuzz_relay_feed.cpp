@@ -41,6 +41,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (safeWhole > 0 && lastSafe != safeWhole) std::abort();
   if (safeWhole > bytes.size()) std::abort();
 
+  // Fed a line at a time, no line can be left out: the model must not
+  // differ. (Cut anywhere else, libvterm itself may learn differently: it
+  // does not join a combining mark that comes in a later write to a glyph in
+  // the last column.)
+  ScreenModel lineByLine(rows, columns);
+  for (std::size_t from = 0; from < bytes.size();) {
+    const std::size_t nl = bytes.find('\n', from);
+    const std::size_t to = nl == std::string_view::npos ? bytes.size() : nl + 1;
+    lineByLine.feed(bytes.substr(from, to - from));
+    from = to;
+  }
+  if (lineByLine.cursorRow() != model.cursorRow() || lineByLine.cursorColumn() != model.cursorColumn() ||
+      lineByLine.alternateScreen() != model.alternateScreen() || !(lineByLine.pen() == model.pen())) {
+    std::abort();
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      if (!(lineByLine.cell(r, c) == model.cell(r, c))) {
+        std::fprintf(stderr, "cell %d,%d learned differently\n%s\n%s\n", r, c, model.text().c_str(),
+                     lineByLine.text().c_str());
+        std::abort();
+      }
+    }
+  }
+
   if (model.cursorRow() < 0 || model.cursorRow() >= rows) std::abort();
   if (model.cursorColumn() < 0 || model.cursorColumn() >= columns) std::abort();
 
