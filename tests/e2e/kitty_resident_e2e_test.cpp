@@ -1,0 +1,113 @@
+// The resident mode in a real kitty terminal, whose keyboard reports every
+// press and release: the configured chord "Both SHIFT keys and SPACE BAR"
+// (a fresh TRAVLEX.EXE's hotkey) pops TRAVLEX up, pressed on a real X
+// keyboard one key at a time. Skipped where no X display with kitty can be
+// had.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "e2e/kitty_session.h"
+#include "e2e/tmux_session.h"
+
+namespace travlex::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMenuTitle = "[ Zept Report Main Menu ]";
+constexpr std::string_view kPopDownLine = "F9  - Save Files and Pop Down";
+constexpr std::string_view kPrompt = "res>";
+
+class KittyResident : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(inst.zept() / "TESTER.DAT", "Pat Tester\r\n0\r\n");
+    writeFile(inst.zept() / "PROGRAM.DAT", "Widget\r\n");
+    const fs::path base = inst.root().parent_path();
+    term = std::make_unique<KittySession>(
+        base, inst.zept(), std::vector<std::string>{"./TRAVLEX.EXE", "/R"},
+        std::vector<std::string>{"SHELL=/bin/sh", "PS1=" + std::string(kPrompt) + " ",
+                                 "XDG_RUNTIME_DIR=" + base.string()});
+    if (!term->failure().empty()) GTEST_SKIP() << "no X display with kitty here: " << term->failure();
+    ASSERT_TRUE(term->waitFor(kPrompt)) << term->screen();
+  }
+
+  void press(std::initializer_list<std::string_view> keys) { ASSERT_EQ(term->xte(keys), ""); }
+  void type(std::string_view text) { ASSERT_EQ(term->type(text), ""); }
+  void enter(std::string_view line) {
+    type(line);
+    press({"key Return"});
+  }
+
+  // Both Shift keys held, the space bar pressed, then the Shifts let go.
+  void chord() { press({"keydown Shift_L", "keydown Shift_R", "key space", "keyup Shift_R", "keyup Shift_L"}); }
+
+  // The chord brings the menu up over `before`; `leave` takes it down and
+  // the screen, colours and cursor, is `before` again.
+  void popUpAndDown(const std::string& before, std::string_view leave) {
+    chord();
+    ASSERT_TRUE(term->waitFor(kMenuTitle)) << term->screen();
+    EXPECT_NE(term->screen().find(kPopDownLine), std::string::npos) << term->screen();
+    press({leave});
+    ASSERT_TRUE(term->waitForGone(kMenuTitle)) << term->screen();
+    EXPECT_TRUE(term->waitUntil([&] { return term->snapshot() == before; }))
+        << leave << "\nbefore:\n" << before << "\nafter:\n" << term->snapshot();
+  }
+
+  // The screen as it stands once `text` shows.
+  std::string settledOn(std::string_view text) {
+    EXPECT_TRUE(term->waitFor(text)) << term->screen();
+    return term->snapshot();
+  }
+
+  Installation inst;
+  std::unique_ptr<KittySession> term;
+};
+
+TEST_F(KittyResident, TheChordPopsUpOverTheShellAndItsSpaceNeverReachesTheLine) {
+  type("echo ab");
+  const std::string before = settledOn(std::string(kPrompt) + " echo ab");
+  popUpAndDown(before, "key Escape");
+  popUpAndDown(before, "key F9");
+  // Had a space got through, the shell would say "ab cd".
+  enter("cd");
+  ASSERT_TRUE(term->waitFor("\nabcd\n")) << term->screen();
+  EXPECT_EQ(term->screen().find("ab cd"), std::string::npos) << term->screen();
+}
+
+// The shift-state word takes Caps Lock in only while it is held down: held,
+// it makes the chord another key combination; locked on and let go, it does
+// not count.
+TEST_F(KittyResident, AHeldCapsLockBlocksTheChordAndALockedOneDoesNot) {
+  type("echo ab");
+  ASSERT_TRUE(term->waitFor(std::string(kPrompt) + " echo ab")) << term->screen();
+  press({"keydown Caps_Lock", "keydown Shift_L", "keydown Shift_R", "key space", "keyup Shift_R", "keyup Shift_L",
+         "keyup Caps_Lock"});
+  enter("42");
+  ASSERT_TRUE(term->waitFor("\nab 42\n")) << "the space went on to the shell\n" << term->screen();
+  EXPECT_EQ(term->screen().find(kMenuTitle), std::string::npos);
+  const std::string before = term->snapshot();
+  popUpAndDown(before, "key F9");
+}
+
+TEST_F(KittyResident, TheChordPopsUpOverVimAndTypingThereIsUnchanged) {
+  enter("vim -u NONE -N typed.txt");
+  ASSERT_TRUE(term->waitFor("\"typed.txt\" [New]")) << term->screen();
+  press({"key i"});
+  ASSERT_TRUE(term->waitFor("-- INSERT --")) << term->screen();
+  // Capitals, digits and the punctuation of both levels of a US keyboard.
+  const std::string line = "Hello World 42: A-Z, (x+y)*3 = [7]; {'ok'} \"q\" <a|b> ~`!@#$%^&_\\/?.";
+  type(line);
+  const std::string before = settledOn(line);
+  popUpAndDown(before, "key F9");
+  // Typed straight on: the chord's space must not stand before it.
+  type("X");
+  press({"key Escape"});
+  enter(":w");
+  ASSERT_TRUE(term->waitFor("written")) << term->screen();
+  EXPECT_EQ(readFile(inst.zept() / "typed.txt"), line + "X\n");
+}
+
+}  // namespace
+}  // namespace travlex::e2e
