@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "e2e/kitty_session.h"
 #include "e2e/tmux_session.h"
@@ -55,10 +56,18 @@ class KittyResident : public ::testing::Test {
         << leave << "\nbefore:\n" << before << "\nafter:\n" << term->snapshot();
   }
 
-  // The screen as it stands once `text` shows.
+  // The screen once `text` shows and nothing has changed for a moment.
   std::string settledOn(std::string_view text) {
     EXPECT_TRUE(term->waitFor(text)) << term->screen();
-    return term->snapshot();
+    std::string last = term->snapshot();
+    term->waitUntil([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::string now = term->snapshot();
+      const bool same = now == last;
+      last = std::move(now);
+      return same;
+    });
+    return last;
   }
 
   Installation inst;
@@ -87,8 +96,7 @@ TEST_F(KittyResident, AHeldCapsLockBlocksTheChordAndALockedOneDoesNot) {
   enter("42");
   ASSERT_TRUE(term->waitFor("\nab 42\n")) << "the space went on to the shell\n" << term->screen();
   EXPECT_EQ(term->screen().find(kMenuTitle), std::string::npos);
-  const std::string before = term->snapshot();
-  popUpAndDown(before, "key F9");
+  popUpAndDown(settledOn(kPrompt), "key F9");
 }
 
 TEST_F(KittyResident, TheChordPopsUpOverVimAndTypingThereIsUnchanged) {
@@ -107,6 +115,9 @@ TEST_F(KittyResident, TheChordPopsUpOverVimAndTypingThereIsUnchanged) {
   enter(":w");
   ASSERT_TRUE(term->waitFor("written")) << term->screen();
   EXPECT_EQ(readFile(inst.zept() / "typed.txt"), line + "X\n");
+  // Back at the shell, on the main screen, the chord works as before.
+  enter(":q");
+  popUpAndDown(settledOn(kPrompt), "key Escape");
 }
 
 }  // namespace
