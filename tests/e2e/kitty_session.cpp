@@ -247,11 +247,9 @@ std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds timeout) {
 }
 
 ChildProcess::~ChildProcess() {
-  if (pid_ <= 0) return;
+  if (pid_ <= 0 || reaped_) return;  // it ended and was reaped already
   ::kill(-pid_, SIGTERM);
-  if (!reaped_) {
-    waitExit(3s);
-  }
+  waitExit(3s);
   ::kill(-pid_, SIGKILL);  // whatever of its group is left
   if (!reaped_) ::waitpid(pid_, nullptr, 0);
 }
