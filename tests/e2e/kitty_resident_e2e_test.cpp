@@ -120,5 +120,30 @@ TEST_F(KittyResident, TheChordPopsUpOverVimAndTypingThereIsUnchanged) {
   popUpAndDown(settledOn(kPrompt), "key Escape");
 }
 
+// The screen text comes as kitty's JSON, with every non-ASCII character
+// escaped; a wrong decoding would make the comparisons above meaningless.
+TEST(KittyReply, JsonStringUndoesTheEscapes) {
+  const struct {
+    const char* json;
+    bool found;
+    std::string value;
+  } cases[] = {
+      {R"({"ok": true, "data": "res> \n\u2554\u2550[ A ]\t\"q\" \\ \/"})", true,
+       "res> \n\u2554\u2550[ A ]\t\"q\" \\ /"},
+      {R"({"data":"\u00e9\u0041"})", true, "\u00e9A"},
+      {R"({"data": "\ud83d\ude00!"})", true, "\U0001F600!"},
+      {R"({"ok": false, "error": "no window"})", false, ""},
+      {R"({"data": "cut short)", false, ""},
+      {R"({"data": 5})", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string value;
+    EXPECT_EQ(JsonString(c.json, "data", value), c.found) << c.json;
+    if (c.found) {
+      EXPECT_EQ(value, c.value) << c.json;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace travlex::e2e
