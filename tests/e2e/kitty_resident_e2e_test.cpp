@@ -20,6 +20,11 @@ constexpr std::string_view kMenuTitle = "[ Zept Report Main Menu ]";
 constexpr std::string_view kPopDownLine = "F9  - Save Files and Pop Down";
 constexpr std::string_view kPrompt = "res>";
 
+using Keys = std::vector<std::string_view>;  // xte commands
+// Both Shift keys held, the space bar pressed, then the Shifts let go.
+const Keys kChord = {"keydown Shift_L", "keydown Shift_R", "key space", "keyup Shift_R", "keyup Shift_L"};
+const Keys kFallbackKey = {"keydown Control_L", "key bracketright", "keyup Control_L"};
+
 class KittyResident : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,20 +39,17 @@ class KittyResident : public ::testing::Test {
     ASSERT_TRUE(term->waitFor(kPrompt)) << term->screen();
   }
 
-  void press(std::initializer_list<std::string_view> keys) { ASSERT_EQ(term->xte(keys), ""); }
+  void press(const Keys& keys) { ASSERT_EQ(term->xte(keys), ""); }
   void type(std::string_view text) { ASSERT_EQ(term->type(text), ""); }
   void enter(std::string_view line) {
     type(line);
     press({"key Return"});
   }
 
-  // Both Shift keys held, the space bar pressed, then the Shifts let go.
-  void chord() { press({"keydown Shift_L", "keydown Shift_R", "key space", "keyup Shift_R", "keyup Shift_L"}); }
-
-  // The chord brings the menu up over `before`; `leave` takes it down and
+  // The hotkey brings the menu up over `before`; `leave` takes it down and
   // the screen, colours and cursor, is `before` again.
-  void popUpAndDown(const std::string& before, std::string_view leave) {
-    chord();
+  void popUpAndDown(const std::string& before, std::string_view leave, const Keys& hotkey = kChord) {
+    press(hotkey);
     ASSERT_TRUE(term->waitFor(kMenuTitle)) << term->screen();
     EXPECT_NE(term->screen().find(kPopDownLine), std::string::npos) << term->screen();
     press({leave});
@@ -79,6 +81,7 @@ TEST_F(KittyResident, TheChordPopsUpOverTheShellAndItsSpaceNeverReachesTheLine) 
   const std::string before = settledOn(std::string(kPrompt) + " echo ab");
   popUpAndDown(before, "key Escape");
   popUpAndDown(before, "key F9");
+  popUpAndDown(before, "key F9", kFallbackKey);  // Ctrl+] keeps working
   // Had a space got through, the shell would say "ab cd".
   enter("cd");
   ASSERT_TRUE(term->waitFor("\nabcd\n")) << term->screen();

@@ -354,7 +354,7 @@ std::string KittySession::screen() const { return getText(false); }
 
 std::string KittySession::snapshot() const { return getText(true); }
 
-std::string KittySession::xte(std::initializer_list<std::string_view> commands) const {
+std::string KittySession::xte(const std::vector<std::string_view>& commands) const {
   std::vector<std::string> argv = {"xte"};
   for (std::string_view c : commands) argv.emplace_back(c);
   ChildProcess run(argv, {"DISPLAY=" + x_->display()}, {}, workDir_ / "xte.log");

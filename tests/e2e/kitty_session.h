@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,7 +75,7 @@ class KittySession {
 
   // xte commands, one argument each: "keydown Shift_L", "key space",
   // "str text". Empty when xte ran them; otherwise what went wrong.
-  std::string xte(std::initializer_list<std::string_view> commands) const;
+  std::string xte(const std::vector<std::string_view>& commands) const;
   std::string type(std::string_view text) const { return xte({"str " + std::string(text)}); }
 
   bool waitUntil(const std::function<bool()>& done,
