@@ -5,6 +5,8 @@
 // had.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <memory>
 #include <thread>
 
@@ -25,6 +27,10 @@ using Keys = std::vector<std::string_view>;  // xte commands
 const Keys kChord = {"keydown Shift_L", "keydown Shift_R", "key space", "keyup Shift_R", "keyup Shift_L"};
 const Keys kFallbackKey = {"keydown Control_L", "key bracketright", "keyup Control_L"};
 
+// Once TRAVLEX has ended, the terminal is asked for its key flags; the tty
+// echoes the answer in plain sight.
+constexpr std::string_view kAfterwards = "./TRAVLEX.EXE /R; printf 'flags after:\\033[?u'; exec sleep 600";
+
 class KittyResident : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,11 +38,25 @@ class KittyResident : public ::testing::Test {
     writeFile(inst.zept() / "PROGRAM.DAT", "Widget\r\n");
     const fs::path base = inst.root().parent_path();
     term = std::make_unique<KittySession>(
-        base, inst.zept(), std::vector<std::string>{"./TRAVLEX.EXE", "/R"},
+        base, inst.zept(), std::vector<std::string>{"sh", "-c", std::string(kAfterwards)},
         std::vector<std::string>{"SHELL=/bin/sh", "PS1=" + std::string(kPrompt) + " ",
                                  "XDG_RUNTIME_DIR=" + base.string()});
     if (!term->failure().empty()) GTEST_SKIP() << "no X display with kitty here: " << term->failure();
     ASSERT_TRUE(term->waitFor(kPrompt)) << term->screen();
+  }
+
+  // The relay: the one process of this installation's TRAVLEX.EXE while
+  // TRAVLEX is not up.
+  std::vector<int> travlexProcesses() const {
+    std::vector<int> out;
+    const fs::path exe = fs::canonical(inst.zept() / "TRAVLEX.EXE");
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code ec;
+      if (fs::read_symlink(e.path() / "exe", ec) == exe) out.push_back(std::stoi(name));
+    }
+    return out;
   }
 
   void press(const Keys& keys) { ASSERT_EQ(term->xte(keys), ""); }
@@ -121,6 +141,20 @@ TEST_F(KittyResident, TheChordPopsUpOverVimAndTypingThereIsUnchanged) {
   // Back at the shell, on the main screen, the chord works as before.
   enter(":q");
   popUpAndDown(settledOn(kPrompt), "key Escape");
+}
+
+// Ended by a signal over a full-screen program (after a pop-up there), the
+// relay takes its key flags off both screens' stacks: the shell after it
+// gets its keys as before.
+TEST_F(KittyResident, EndedOverVimTheRelayLeavesNoKeyFlagsBehind) {
+  enter("vim -u NONE -N notes.txt");
+  ASSERT_TRUE(term->waitFor("\"notes.txt\" [New]")) << term->screen();
+  popUpAndDown(settledOn("\"notes.txt\" [New]"), "key F9");
+  const std::vector<int> relay = travlexProcesses();
+  ASSERT_EQ(relay.size(), 1u);
+  ::kill(relay[0], SIGTERM);
+  ASSERT_TRUE(term->waitFor("flags after:")) << term->screen();
+  EXPECT_TRUE(term->waitFor("flags after:^[[?0u")) << term->screen();
 }
 
 // The screen text comes as kitty's JSON, with every non-ASCII character
