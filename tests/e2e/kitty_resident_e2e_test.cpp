@@ -42,6 +42,7 @@ class KittyResident : public ::testing::Test {
         std::vector<std::string>{"SHELL=/bin/sh", "PS1=" + std::string(kPrompt) + " ",
                                  "XDG_RUNTIME_DIR=" + base.string()});
     if (!term->failure().empty()) GTEST_SKIP() << "no X display with kitty here: " << term->failure();
+    ASSERT_EQ(term->focus(), "");
     ASSERT_TRUE(term->waitFor(kPrompt)) << term->screen();
   }
 

@@ -214,7 +214,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
     ::execve(program.c_str(), argp.data(), envp.data());
     ::_exit(127);
   }
-  if (pid_ > 0) ::setpgid(pid_, pid_);  // no race with kill(-pid) below
+  if (pid_ > 0) ::setpgid(pid_, pid_);  // from both sides: the group exists once fork returns
 }
 
 bool ChildProcess::running() {
@@ -318,17 +318,19 @@ KittySession::KittySession(const fs::path& workDir, const fs::path& dir, const s
                                "KITTY_PUBLIC_KEY", "TMUX", "COMSPEC"},
       workDir / "kitty.log");
   // Software OpenGL makes the first start slow on a busy machine.
-  const bool answered = kitty_->started() && waitUntil([this] { return kitty_->running() && getText(false) != "\x01"; },
-                                                       20s);
-  if (!answered) {
-    failure_ = "kitty did not start on the X display " + x_->display() + ": " + Tail(workDir / "kitty.log");
-    return;
+  bool answered = false;
+  if (kitty_->started()) {
+    waitUntil([this, &answered] {
+      answered = getText(false) != "\x01";
+      return answered || !kitty_->running();
+    }, 20s);
   }
-  // No window manager: the keyboard goes to the window under the pointer,
-  // and kitty's window is at the top left corner.
-  const std::string moved = xte({"mousemove 40 40"});
-  if (!moved.empty()) failure_ = moved;
+  if (!answered) failure_ = "kitty did not start on the X display " + x_->display() + ": " + Tail(workDir / "kitty.log");
 }
+
+// No window manager: the keyboard goes to the window under the pointer, and
+// kitty's window is at the top left corner.
+std::string KittySession::focus() const { return xte({"mousemove 40 40"}); }
 
 KittySession::~KittySession() {
   kitty_.reset();  // before its display goes

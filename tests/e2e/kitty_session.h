@@ -73,6 +73,9 @@ class KittySession {
   // With colours and the cursor, for comparing a screen before and after.
   std::string snapshot() const;
 
+  // Gives the kitty window the keyboard. Empty when done; otherwise why not.
+  std::string focus() const;
+
   // xte commands, one argument each: "keydown Shift_L", "key space",
   // "str text". Empty when xte ran them; otherwise what went wrong.
   std::string xte(const std::vector<std::string_view>& commands) const;
