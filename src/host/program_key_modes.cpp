@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/terminal_probe.h"
+
 namespace travlex {
 namespace {
 
@@ -47,6 +49,7 @@ std::string ProgramOutputFilter::flush() {
 void ProgramOutputFilter::reset() {
   cursorKeys_ = false;
   keypad_ = false;
+  alternate_ = false;
   stacks_ = KittyFlagStacks();
 }
 
@@ -75,8 +78,12 @@ void ProgramOutputFilter::step(char c, FilteredOutput& out) {
       }
       if (c == '=') keypad_ = true;
       if (c == '>') keypad_ = false;
-      if (c == 'c') reset();
       out.toTerminal += c;
+      // A full reset empties the terminal's flag stacks too.
+      if (c == 'c') {
+        reset();
+        out.toTerminal += kEnableKeys;
+      }
       return;
     case State::Csi:
       sequence_ += c;
@@ -98,11 +105,12 @@ void ProgramOutputFilter::privateModes(std::string_view params, bool on) {
     const int mode = Number(params.substr(0, semi));
     if (mode == kCursorKeysMode) cursorKeys_ = on;
     for (int alt : kAlternateScreens) {
-      if (mode == alt) stacks_.useAlternateScreen(on);
+      if (mode == alt) alternate_ = on;
     }
-    if (semi == std::string_view::npos) return;
+    if (semi == std::string_view::npos) break;
     params.remove_prefix(semi + 1);
   }
+  stacks_.useAlternateScreen(alternate_);
 }
 
 void ProgramOutputFilter::csi(FilteredOutput& out) {
@@ -124,7 +132,19 @@ void ProgramOutputFilter::csi(FilteredOutput& out) {
     }
     return;  // the real terminal keeps the relay's own flags
   }
-  if (marker == '?' && (final == 'h' || final == 'l')) privateModes(params.substr(1), final == 'h');
+  if (marker == '?' && (final == 'h' || final == 'l')) {
+    const bool wasAlternate = alternate_;
+    privateModes(params.substr(1), final == 'h');
+    // The terminal keeps one stack of key flags per screen: the relay's own
+    // go onto the alternate screen's with the program, and come off again
+    // before it leaves, so that the main screen's are the relay's again.
+    if (alternate_ && !wasAlternate) {
+      out.toTerminal += sequence_;
+      out.toTerminal += kEnableKeys;
+      return;
+    }
+    if (wasAlternate && !alternate_) out.toTerminal += kDisableKeys;
+  }
   if (final == 'p' && params == "!") {  // soft reset
     cursorKeys_ = false;
     keypad_ = false;

@@ -4,7 +4,9 @@
 // ProgramOutputFilter::feed, sends `toTerminal` to the real terminal and
 // `toProgram` back to the program, and encodes keys with modes(). The
 // program's own flag pushes, pops and queries never reach the real terminal:
-// they would change the flags the relay itself runs the terminal with.
+// they would change the flags the relay itself runs the terminal with; the
+// relay's own flags follow the program onto the alternate screen, whose
+// stack is a separate one, and back after a full reset.
 #pragma once
 
 #include <string>
@@ -41,6 +43,7 @@ class ProgramOutputFilter {
   std::string sequence_;
   bool cursorKeys_ = false;
   bool keypad_ = false;
+  bool alternate_ = false;
   KittyFlagStacks stacks_;
 };
 

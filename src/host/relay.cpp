@@ -685,11 +685,14 @@ void Relay::finish(std::string_view farewell) {
   held_.clear();
   if (!shellGone_ || shell_ > 0) endShell();
   removeFiles();
-  // The terminal as the relay found it: main screen, plain pen, cursor shown.
-  std::string back = "\x1b[0m\x1b[?25h";
-  if (tracker_.alternateScreen()) back = "\x1b[?1047l" + back;
+  // The terminal as the relay found it: main screen, plain pen, cursor shown,
+  // and the key flags off each screen's own stack.
+  if (tracker_.alternateScreen()) {
+    pushKeyFlags(false);
+    WriteAll(kOut, "\x1b[?1047l");
+  }
   pushKeyFlags(false);
-  WriteAll(kOut, back + std::string(farewell));
+  WriteAll(kOut, "\x1b[0m\x1b[?25h" + std::string(farewell));
   giveTerminalBack();
 }
 

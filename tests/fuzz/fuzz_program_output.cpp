@@ -1,6 +1,7 @@
 // A program's output in arbitrary chunks: the filter must never crash, must
 // give the same bytes, answers and modes however the output is split, must
-// only ever drop bytes (never invent them), and must keep flags in range.
+// only ever drop bytes (never invent any but the relay's own key flags at a
+// screen switch or a reset), and must keep flags in range.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "fuzz_chunks.h"
 #include "host/program_key_modes.h"
+#include "host/terminal_probe.h"
 
 using travlex::FilteredOutput;
 using travlex::ProgramKeyModes;
@@ -26,6 +28,14 @@ bool IsSubsequence(std::string_view part, std::string_view whole) {
   return true;
 }
 
+// The output without the relay's own key flags: the program's never pass.
+std::string WithoutRelayFlags(std::string out) {
+  for (std::string_view flags : {travlex::kEnableKeys, travlex::kDisableKeys}) {
+    for (std::size_t at; (at = out.find(flags)) != std::string::npos;) out.erase(at, flags.size());
+  }
+  return out;
+}
+
 bool Same(const ProgramKeyModes& a, const ProgramKeyModes& b) {
   return a.cursorKeysApplication == b.cursorKeysApplication &&
          a.keypadApplication == b.keypadApplication && a.kittyFlags == b.kittyFlags;
@@ -40,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   ProgramOutputFilter whole;
   const FilteredOutput expected = whole.feed(bytes);
-  if (!IsSubsequence(expected.toTerminal, bytes)) std::abort();
+  if (!IsSubsequence(WithoutRelayFlags(expected.toTerminal), bytes)) std::abort();
   if (whole.modes().kittyFlags < 0 || whole.modes().kittyFlags > 31) std::abort();
 
   ProgramOutputFilter chunked;
