@@ -79,6 +79,7 @@ void ScreenModel::learnPlainRun(std::string_view run) {
                         (!alt_ || (lines_.scrolls && lines.size() - 1 - k >= static_cast<std::size_t>(rows_)));
     if (undone) continue;
     const long scrolledBefore = rowsScrolled_;
+    const bool groundBefore = lines_.ground;
     write(run.substr(line.from, line.to - line.from));
     lines_.ground = lines_.ground || line.final;
     const int row = cursorRow();
@@ -86,7 +87,9 @@ void ScreenModel::learnPlainRun(std::string_view run) {
       lines_ = {};
       continue;
     }
-    if (row != lines_.lastRow) {
+    // Plain text only moves the cursor down; a line that ended a sequence
+    // may have moved it anywhere.
+    if (row != lines_.lastRow || !groundBefore) {
       lines_.fixedRow = -1;
       lines_.scrolls = false;
     } else {

@@ -59,6 +59,7 @@ TEST(ScreenModelLines, EndsAsAModelThatLearnedEveryLine) {
       {"parameter digits over the lines at the foot", 25, 80, "\x1b[25;1H\x1b[" + Lines(60, "") + "C"},
       {"string left open over the lines", 25, 80, "\x1b[?1049h\x1b]0;" + many + "\x07" "after"},
       {"escape before the lines", 25, 80, "\x1b[?1049h\x1b" + many},
+      {"a sequence ended by a line that moves the cursor up", 9, 46, "\x1b([\r\nAy\r\n\r\n\r\n"},
       {"one-row screen", 1, 10, "\x1b[?1049h" + many},
       {"two-column screen", 5, 2, many + "\x1b[?1049h" + many},
       {"origin mode with a region", 25, 80, "\x1b[?1049h\x1b[3;7r\x1b[?6h" + many + "\x1b[2;2Hx"},
