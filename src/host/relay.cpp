@@ -97,9 +97,19 @@ void OnEnd(int sig) {
 termios gSaved{};
 volatile std::sig_atomic_t gTaken = 0;
 volatile std::sig_atomic_t gKeysPushed = 0;
+volatile std::sig_atomic_t gOnAlternate = 0;  // the program's screen, as last passed on
+volatile std::sig_atomic_t gPoppedUp = 0;     // TRAVLEX draws on the alternate screen
 void OnCrash(int sig) {
   if (gTaken) {
     static constexpr char kBack[] = "\x1b[0m\x1b[?25h";
+    static constexpr char kMain[] = "\x1b[?1047l";
+    // Key flags come off each screen's own stack, as when the relay ends.
+    if (gKeysPushed && gOnAlternate) {
+      [[maybe_unused]] const ssize_t m = ::write(kOut, kDisableKeys.data(), kDisableKeys.size());
+    }
+    if (gOnAlternate || gPoppedUp) {
+      [[maybe_unused]] const ssize_t m = ::write(kOut, kMain, sizeof kMain - 1);
+    }
     [[maybe_unused]] const ssize_t n = ::write(kOut, kBack, sizeof kBack - 1);
     if (gKeysPushed) {
       [[maybe_unused]] const ssize_t m = ::write(kOut, kDisableKeys.data(), kDisableKeys.size());
@@ -482,6 +492,7 @@ void Relay::fromProgram() {
 // first, so that it draws while the model works.
 void Relay::pass(std::string_view bytes) {
   const std::size_t safe = tracker_.feed(bytes);
+  gOnAlternate = tracker_.alternateScreen() ? 1 : 0;
   if (safe == 0 && held_.size() + bytes.size() <= kMaxHeld) {
     held_.append(bytes);
   } else {
@@ -553,8 +564,10 @@ void Relay::popUp() {
   pushKeyFlags(false);
   if (kitty_) kitty_->poppedUp();
   WriteAll(kOut, OutputTracker::neutralSequence());
+  gPoppedUp = 1;
   app_ = ::fork();
   if (app_ < 0) {
+    gPoppedUp = 0;
     app_ = -1;
     WriteAll(kOut, screen_ + state_);
     pushKeyFlags(true);
@@ -577,6 +590,7 @@ void Relay::popUp() {
 void Relay::popDown(int status) {
   (void)status;  // a crash ends the pop-up like a pop-down: the last saved state stays
   app_ = -1;
+  gPoppedUp = 0;
   // Read back from the files that held it; what was noted in memory stands
   // in for a file that cannot be read.
   std::string screen = screen_, state = state_;

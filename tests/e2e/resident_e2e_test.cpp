@@ -87,13 +87,17 @@ class Resident : public ::testing::Test {
 
   // The relay: TRAVLEX.EXE below the pane's own shell; the pop-up: its
   // TRAVLEX.EXE child.
-  int popUpPid(TmuxSession& t) {
+  int relayPid(TmuxSession& t) {
     const int pane = std::stoi(t.command("display-message -p -t 0 '#{pane_pid}'"));
-    for (int relay : childrenOf(pane)) {
-      if (exeOf(relay) != "TRAVLEX.EXE") continue;
-      for (int child : childrenOf(relay)) {
-        if (exeOf(child) == "TRAVLEX.EXE") return child;
-      }
+    for (int child : childrenOf(pane)) {
+      if (exeOf(child) == "TRAVLEX.EXE") return child;
+    }
+    return -1;
+  }
+  int popUpPid(TmuxSession& t) {
+    const int relay = relayPid(t);
+    for (int child : relay > 0 ? childrenOf(relay) : std::vector<int>{}) {
+      if (exeOf(child) == "TRAVLEX.EXE") return child;
     }
     return -1;
   }
@@ -233,17 +237,43 @@ TEST_F(Resident, EndedBySignalTheRelayCleansUpAndGivesTheTerminalBack) {
   for (int sig : {SIGTERM, SIGHUP}) {
     auto t = start();
     atPrompt(*t);
-    const int pane = std::stoi(t->command("display-message -p -t 0 '#{pane_pid}'"));
-    int relay = -1;
-    for (int child : childrenOf(pane)) {
-      if (exeOf(child) == "TRAVLEX.EXE") relay = child;
-    }
+    const int relay = relayPid(*t);
     ASSERT_GT(relay, 0);
     ::kill(relay, sig);
     ASSERT_TRUE(t->waitFor("[exit ")) << sig << "\n" << t->screen();
     EXPECT_TRUE(noResidentFiles()) << sig;
     EXPECT_TRUE(fs::is_empty(inst.root().parent_path() / ("travlex-" + std::to_string(::getuid()))))
         << "the control socket is gone";
+  }
+}
+
+// Whatever screen was up when the relay crashed (TRAVLEX's own, or a
+// full-screen program's), the terminal is left on its main screen.
+TEST_F(Resident, ACrashOfTheRelayLeavesTheMainScreenAndTheCursor) {
+  const struct {
+    const char* name;
+    const char* command;  // run before the crash; empty: pop up instead
+    std::string_view shown;
+  } cases[] = {
+      {"TRAVLEX popped up", "", kMenuTitle},
+      {"a program on the alternate screen", "less notes.txt", "line 1 of the notes"},
+  };
+  for (const auto& c : cases) {
+    auto t = start();
+    atPrompt(*t);
+    if (*c.command) {
+      run(*t, c.command);
+    } else {
+      t->send("C-]");
+    }
+    ASSERT_TRUE(t->waitFor(c.shown)) << c.name << "\n" << t->screen();
+    ASSERT_EQ(t->query("#{alternate_on}"), "1") << c.name;
+    const int relay = relayPid(*t);
+    ASSERT_GT(relay, 0);
+    ::kill(relay, SIGABRT);
+    ASSERT_TRUE(t->waitFor("[exit ")) << c.name << "\n" << t->screen();
+    EXPECT_EQ(t->query("#{alternate_on}"), "0") << c.name;
+    EXPECT_EQ(t->query("#{cursor_flag}"), "1") << c.name;
   }
 }
 
