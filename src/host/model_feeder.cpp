@@ -8,6 +8,9 @@ namespace {
 
 // A bound on what waits for the model: a pop-up never waits long for it.
 constexpr std::size_t kMaxQueued = 256 * 1024;
+// Output this small (an echoed key, a prompt) is learned at once: waking
+// the other thread would cost more than the learning.
+constexpr std::size_t kLearnAtOnce = 512;
 
 }  // namespace
 
@@ -32,6 +35,11 @@ ModelFeeder::~ModelFeeder() {
 void ModelFeeder::feed(std::string_view bytes) {
   if (bytes.empty()) return;
   std::unique_lock<std::mutex> hold(lock_);
+  if (bytes.size() <= kLearnAtOnce && queued_.empty() && !busy_) {
+    // The worker touches the model only for what is queued.
+    model_.feed(bytes);
+    return;
+  }
   changed_.wait(hold, [this] { return queued_.size() < kMaxQueued; });
   queued_.append(bytes);
   hold.unlock();

@@ -34,6 +34,7 @@ namespace {
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr std::size_t kReadChunk = 65536;
+constexpr ssize_t kFullRead = 4095;  // a pseudo-terminal's read at its fullest
 // An unterminated string (a runaway OSC) is passed on rather than held for ever.
 constexpr std::size_t kMaxHeld = 65536;
 constexpr int kCursorQueryMs = 300;
@@ -455,14 +456,15 @@ void Relay::toProgram() {
 void Relay::fromProgram() {
   std::string& buf = readBuffer_;
   if (buf.size() != kReadChunk) buf.resize(kReadChunk);
-  // A pseudo-terminal gives a few KiB a read: what is there is gathered, so
-  // that the terminal gets it in one write.
+  // A pseudo-terminal gives a few KiB a read: while reads come back full,
+  // what is there is gathered, so that the terminal gets it in one write.
   std::size_t got = 0;
   ssize_t n = 0;
   while (got < buf.size()) {
     n = ::read(s_.master.get(), buf.data() + got, buf.size() - got);
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
+    if (n < kFullRead) break;
   }
   if (got > 0) n = static_cast<ssize_t>(got);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
