@@ -3,30 +3,14 @@
 #include <optional>
 #include <string_view>
 
+#include "host/utf8.h"
+
 namespace travlex {
 namespace {
 
 constexpr std::string_view kCsi = "\x1b[";
 constexpr std::string_view kSs3 = "\x1bO";
 constexpr int kPrivateFirst = 57344, kPrivateLast = 63743;
-
-void AppendUtf8(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 bool IsTextKey(const KeyEvent& e) {
   return e.final == 'u' && e.code >= 0x20 && e.code != 0x7F &&

@@ -23,6 +23,7 @@
 #include "host/kitty_relay.h"
 #include "host/model_feeder.h"
 #include "host/output_tracker.h"
+#include "host/raw_mode.h"
 #include "host/render.h"
 #include "host/screen_model.h"
 #include "host/terminal_probe.h"
@@ -43,7 +44,6 @@ constexpr int kProbeMs = 200;
 constexpr int kKeyPauseMs = 30;
 constexpr int kShellHangupWaitMs = 1000;
 constexpr int kMinColumns = 80, kMinRows = 25;
-constexpr int kUnusableMode = 0x13;  // a mode above 10: the pop-up is refused
 
 constexpr char kBaseVariable[] = "TRAVLEX_RELAY_BASE";
 constexpr char kScreenVariable[] = "TRAVLEX_RELAY_SCREEN";
@@ -145,18 +145,6 @@ void DefaultSignalsInChild() {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-termios RawMode(termios t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
-                                      IXOFF);
-  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  t.c_cflag |= CS8;
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  return t;
 }
 
 winsize TerminalSize() {
@@ -541,7 +529,11 @@ std::string Relay::stateSequence() {
 
 void Relay::popUp() {
   const winsize ws = TerminalSize();
-  const bool usable = ws.ws_col >= kMinColumns && ws.ws_row >= kMinRows;
+  // A screen TRAVLEX cannot use: the pop-up is refused and nothing shows.
+  if (ws.ws_col < kMinColumns || ws.ws_row < kMinRows) {
+    if (kitty_) kitty_->poppedDown();
+    return;
+  }
   // The state the program gets back, noted before anything else draws;
   // ZEPT.001 (and ZEPT.SCN for an alternate screen) hold it while TRAVLEX is up.
   screen_ = screenSequence();
@@ -552,16 +544,12 @@ void Relay::popUp() {
 
   const TerminalColors colors = ChooseColors(std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
                                              std::getenv("TERM"));
-  const int mode = !usable ? kUnusableMode : colors.mono ? 7 : 3;
+  const int mode = colors.mono ? 7 : 3;
   const bool block = tracker_.cursorStyle() >= 0 && tracker_.cursorStyle() <= 2;
-  const std::string report = std::to_string(mode) + " 0 0 " + std::to_string(model_.settled().cursorRow()) + " " +
-                             std::to_string(model_.settled().cursorColumn()) + (block ? " 0 7 " : " 6 7 ") +
+  const ScreenModel& model = model_.settled();
+  const std::string report = std::to_string(mode) + " 0 0 " + std::to_string(model.cursorRow()) + " " +
+                             std::to_string(model.cursorColumn()) + (block ? " 0 7 " : " 6 7 ") +
                              s_.socketPath.string();
-  // A screen TRAVLEX cannot use: the pop-up is refused and nothing shows.
-  if (!usable) {
-    if (kitty_) kitty_->poppedDown();
-    return;
-  }
   // TRAVLEX reads the keys as any terminal sends them.
   pushKeyFlags(false);
   if (kitty_) kitty_->poppedUp();

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/raw_mode.h"
 #include "host/signals.h"
 #include "host/unique_fd.h"
 
@@ -190,18 +191,6 @@ class SignalDisposition {
   int sig_;
   struct sigaction old_ {};
 };
-
-termios RawMode(termios t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                      ICRNL | IXON | IXOFF);
-  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  t.c_cflag |= CS8;
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  return t;
-}
 
 std::string LeaveSequence(bool kitty) {
   return std::string(kitty ? kKittyPop : "") + std::string(PlainLeaveSequence());

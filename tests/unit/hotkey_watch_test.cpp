@@ -8,6 +8,7 @@
 #include "host/kitty_keys.h"
 #include "host/shift_state.h"
 #include "machine/machine.h"
+#include "support/kitty_key_event.h"
 
 namespace travlex {
 namespace {
@@ -32,14 +33,6 @@ const std::string kA = "\x1b[97u", kAUp = "\x1b[97;1:3u";
 const std::string kShiftA = "\x1b[97;2u";
 const std::string kAltPrint = "\x1b[57361;3u", kAltPrintUp = "\x1b[57361;3:3u";
 const std::string kPause = "\x1b[57362u";
-
-KeyEvent Event(const std::string& sequence) {
-  KittyInputDecoder d;
-  std::vector<TerminalInput> items = d.feed(sequence);
-  EXPECT_EQ(items.size(), 1u) << testing::PrintToString(sequence);
-  EXPECT_EQ(items.at(0).kind, TerminalInput::Kind::Key) << testing::PrintToString(sequence);
-  return items.at(0).key;
-}
 
 ShiftState Apply(const std::vector<std::string>& keys) {
   ShiftState s;

@@ -6,17 +6,10 @@
 #include "host/key_decoder.h"
 #include "host/key_encoder.h"
 #include "host/kitty_keys.h"
+#include "support/kitty_key_event.h"
 
 namespace travlex {
 namespace {
-
-KeyEvent Event(const std::string& sequence) {
-  KittyInputDecoder d;
-  std::vector<TerminalInput> items = d.feed(sequence);
-  EXPECT_EQ(items.size(), 1u) << testing::PrintToString(sequence);
-  EXPECT_EQ(items.at(0).kind, TerminalInput::Kind::Key) << testing::PrintToString(sequence);
-  return items.at(0).key;
-}
 
 struct Case {
   std::string key;  // as the real terminal sent it
