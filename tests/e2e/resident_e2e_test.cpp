@@ -126,6 +126,25 @@ TEST_F(Resident, TheShellFollowsTheTerminalSize) {
   EXPECT_TRUE(t->waitFor("30 100")) << t->screen();
 }
 
+// A terminal smaller than 80x25 cannot show TRAVLEX: the hotkey is refused,
+// nothing is drawn or written, and the shell goes on at once.
+TEST_F(Resident, ASmallTerminalRefusesThePopUp) {
+  auto t = start();
+  atPrompt(*t);
+  t->resize(70, 20);
+  std::this_thread::sleep_for(200ms);
+  const std::string swap = readFile(inst.zept() / "ZEPT.001");
+  t->send("C-]");
+  run(*t, "echo after-$((6*7))");
+  ASSERT_TRUE(t->waitFor("after-42")) << t->screen();
+  EXPECT_EQ(t->screen().find(kMenuTitle), std::string::npos) << t->screen();
+  EXPECT_EQ(t->query("#{alternate_on}"), "0");
+  EXPECT_EQ(readFile(inst.zept() / "ZEPT.001"), swap) << "the swap file is left as it was";
+  t->resize(80, 25);
+  std::this_thread::sleep_for(200ms);
+  popUpAndDown(*t, "F9");
+}
+
 TEST_F(Resident, PopUpOverThePromptAndBackByF9AndByEscLeavesThePaneAsItWas) {
   auto t = start();
   atPrompt(*t);
