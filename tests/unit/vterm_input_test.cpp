@@ -1,0 +1,51 @@
+// What the screen model hands libvterm: characters no terminal shows as
+// such become U+FFFD, a character cut by a read waits for its rest, and a
+// sequence with too many separators loses the surplus.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/screen_model.h"
+#include "host/vterm_input.h"
+
+namespace travlex {
+namespace {
+
+constexpr char kFffd[] = "\xEF\xBF\xBD";
+
+TEST(VtermInput, CleansWhatLibvtermWouldMisread) {
+  const struct {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string expected;
+  } cases[] = {
+      {"plain text and valid characters", {"a\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"}, "a\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
+      {"a control sent UTF-8 encoded", {"a\xc2\x89z"}, std::string("a") + kFffd + "z"},
+      {"an overlong slash", {"\xc0\xaf"}, kFffd},
+      {"an overlong three-byte form", {"\xe0\x80\x81"}, kFffd},
+      {"a six-byte form of a small value", {"\xfc\x80\x80\x80\x80\x81"}, kFffd},
+      {"a character broken off by a control", {"\xe4\xb8\r"}, std::string(kFffd) + "\r"},
+      {"a character cut by the end of a read", {"x\xe4", "\xb8\xad"}, "x\xe4\xb8\xad"},
+      {"a stray continuation byte is libvterm's to show", {"\xbf"}, "\xbf"},
+      {"fifteen separators at most", {"\x1b[" + std::string(20, ';') + "m"}, "\x1b[" + std::string(15, ';') + "m"},
+  };
+  for (const auto& c : cases) {
+    VtermInput input;
+    std::string got;
+    for (const std::string& read : c.reads) got += input.clean(read);
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+// libvterm 0.1.4 moves the cursor backwards on a control sent UTF-8 encoded.
+TEST(VtermInput, TheModelsCursorNeverLeavesTheScreen) {
+  ScreenModel m(25, 80);
+  m.feed("\x1b[?1049h\xc2\x89\xc2\x85\xc0\x81");
+  EXPECT_EQ(m.cursorRow(), 0);
+  EXPECT_EQ(m.cursorColumn(), 3);
+  EXPECT_EQ(m.cell(0, 0).chars[0], 0xFFFDu);
+}
+
+}  // namespace
+}  // namespace travlex
