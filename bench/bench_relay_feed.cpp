@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/output_tracker.h"
-#include "host/screen_model.h"
+#include "relay/output_tracker.h"
+#include "relay/screen_model.h"
 
 namespace travlex {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/startup.h"
-#include "host/relay.h"
-#include "host/resident_kernel.h"
+#include "relay/relay.h"
+#include "relay/resident_kernel.h"
 #include "host/terminal.h"
 #include "host/terminal_check.h"
 

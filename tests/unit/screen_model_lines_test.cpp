@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/screen_model.h"
+#include "relay/screen_model.h"
 
 namespace travlex {
 namespace {

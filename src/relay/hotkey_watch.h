@@ -22,7 +22,7 @@
 
 #include "host/key_decoder.h"
 #include "host/kitty_keys.h"
-#include "host/shift_state.h"
+#include "relay/shift_state.h"
 
 namespace travlex {
 

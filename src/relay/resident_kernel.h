@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host/relay.h"
+#include "relay/relay.h"
 #include "machine/resident_port.h"
 
 namespace travlex {

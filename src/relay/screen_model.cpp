@@ -1,4 +1,4 @@
-#include "host/screen_model.h"
+#include "relay/screen_model.h"
 
 #include <vterm.h>
 

@@ -1,4 +1,4 @@
-#include "host/key_encoder.h"
+#include "relay/key_encoder.h"
 
 #include <optional>
 #include <string_view>

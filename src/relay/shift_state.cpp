@@ -1,4 +1,4 @@
-#include "host/shift_state.h"
+#include "relay/shift_state.h"
 
 #include "machine/machine.h"
 

@@ -1,8 +1,8 @@
-#include "host/program_key_modes.h"
+#include "relay/program_key_modes.h"
 
 #include <charconv>
 
-#include "host/terminal_probe.h"
+#include "relay/terminal_probe.h"
 
 namespace travlex {
 namespace {

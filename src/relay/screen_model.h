@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/vterm_input.h"
+#include "relay/vterm_input.h"
 
 namespace travlex {
 

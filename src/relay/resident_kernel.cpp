@@ -1,4 +1,4 @@
-#include "host/resident_kernel.h"
+#include "relay/resident_kernel.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "host/control_socket.h"
-#include "host/fallback_hotkey.h"
+#include "relay/control_socket.h"
+#include "relay/fallback_hotkey.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/fallback_hotkey.h"
-#include "host/hotkey_watch.h"
+#include "relay/fallback_hotkey.h"
+#include "relay/hotkey_watch.h"
 #include "host/kitty_keys.h"
-#include "host/program_key_modes.h"
+#include "relay/program_key_modes.h"
 
 namespace travlex {
 

@@ -1,4 +1,4 @@
-#include "host/model_feeder.h"
+#include "relay/model_feeder.h"
 
 #include <pthread.h>
 #include <signal.h>

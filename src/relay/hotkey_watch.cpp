@@ -1,8 +1,8 @@
-#include "host/hotkey_watch.h"
+#include "relay/hotkey_watch.h"
 
 #include <algorithm>
 
-#include "host/key_encoder.h"
+#include "relay/key_encoder.h"
 
 namespace travlex {
 

@@ -1,4 +1,4 @@
-#include "host/terminal_probe.h"
+#include "relay/terminal_probe.h"
 
 namespace travlex {
 

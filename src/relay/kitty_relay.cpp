@@ -1,4 +1,4 @@
-#include "host/kitty_relay.h"
+#include "relay/kitty_relay.h"
 
 namespace travlex {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "host/screen_model.h"
+#include "relay/screen_model.h"
 
 namespace travlex {
 

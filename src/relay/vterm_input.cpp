@@ -1,8 +1,8 @@
-#include "host/vterm_input.h"
+#include "relay/vterm_input.h"
 
 #include <cstdint>
 
-#include "host/plain_text.h"
+#include "relay/plain_text.h"
 
 namespace travlex {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/relay.h"
+#include "relay/relay.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,15 +18,15 @@
 #include <sstream>
 #include <string_view>
 
-#include "host/control_socket.h"
-#include "host/fallback_hotkey.h"
-#include "host/kitty_relay.h"
-#include "host/model_feeder.h"
-#include "host/output_tracker.h"
+#include "relay/control_socket.h"
+#include "relay/fallback_hotkey.h"
+#include "relay/kitty_relay.h"
+#include "relay/model_feeder.h"
+#include "relay/output_tracker.h"
 #include "host/raw_mode.h"
 #include "host/render.h"
-#include "host/screen_model.h"
-#include "host/terminal_probe.h"
+#include "relay/screen_model.h"
+#include "relay/terminal_probe.h"
 #include "machine/machine.h"
 
 namespace travlex {

@@ -5,13 +5,13 @@
 // kept, such a line changes nothing libvterm keeps but which glyph was
 // printed last; on the alternate screen it changes cells that enough later
 // lines scroll away. Those lines need not reach libvterm at all.
-#include "host/screen_model.h"
+#include "relay/screen_model.h"
 
 #include <vterm.h>
 
 #include <vector>
 
-#include "host/plain_text.h"
+#include "relay/plain_text.h"
 
 namespace travlex {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/key_encoder.h"
+#include "relay/key_encoder.h"
 
 namespace travlex {
 

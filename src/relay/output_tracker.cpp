@@ -1,8 +1,8 @@
-#include "host/output_tracker.h"
+#include "relay/output_tracker.h"
 
 #include <algorithm>
 
-#include "host/plain_text.h"
+#include "relay/plain_text.h"
 
 namespace travlex {
 namespace {

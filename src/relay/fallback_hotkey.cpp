@@ -1,4 +1,4 @@
-#include "host/fallback_hotkey.h"
+#include "relay/fallback_hotkey.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "host/control_socket.h"
+#include "relay/control_socket.h"
 
 #include <fcntl.h>
 #include <poll.h>
