@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/startup.h"
+#include "core/usage.h"
 #include "relay/relay.h"
 #include "relay/resident_kernel.h"
 #include "host/terminal.h"
@@ -35,11 +36,16 @@ std::string commandTail(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked how to use it: answered with or without a terminal, nothing touched.
+  if (auto answer = travlex::InformationAsked({argv + 1, argv + argc}, TRAVLEX_VERSION)) {
+    std::fputs(answer->c_str(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
   if (auto relay = travlex::ImportRelaySetup()) return travlex::RunRelay(std::move(*relay));
   // Without a screen the tester could not see what keys would do: refuse
   // before anything, files included, is touched.
   if (const std::string refusal = travlex::TerminalRefusal(travlex::ThisTerminal()); !refusal.empty()) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
+    std::fprintf(stderr, "%s; TRAVLEX.EXE --help says how to use it\n", refusal.c_str());
     return 1;
   }
   const std::optional<travlex::PopUpStart> popUp = travlex::TakePopUpStart();
