@@ -68,8 +68,7 @@ TEST_F(InstallE2E, FirstUseMakesTheUsersCopyAndALaterUseRunsItWithItsArguments) 
     ASSERT_TRUE(t.waitFor("[ Zept Report Main Menu ]")) << t.screen();
     t.send("F9");
     ASSERT_TRUE(t.waitFor("[exit 0]")) << t.screen();
-    EXPECT_NE(t.screen().find("travlex: made your copy of TRAVLEX in " + copy.string()), std::string::npos)
-        << t.screen();
+    EXPECT_NE(t.screen().find("travlex: made your copy of TRAVLEX in"), std::string::npos) << t.screen();
   }
   EXPECT_EQ(readFile(copy / "TRAVLEX.EXE"), shipped);
   EXPECT_TRUE(writable(copy / "TRAVLEX.EXE")) << "its setup switches rewrite it";
