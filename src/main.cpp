@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/startup.h"
+#include "relay/handoff.h"
 #include "relay/relay.h"
 #include "relay/resident_kernel.h"
 #include "host/terminal.h"
@@ -35,14 +36,15 @@ std::string commandTail(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto relay = travlex::ImportRelaySetup()) return travlex::RunRelay(std::move(*relay));
+  travlex::ProcessStart start = travlex::TakeProcessStart();
+  if (start.role == travlex::ProcessRole::Relay) return travlex::RunRelay(std::move(*start.relay));
   // Without a screen the tester could not see what keys would do: refuse
   // before anything, files included, is touched.
   if (const std::string refusal = travlex::TerminalRefusal(travlex::ThisTerminal()); !refusal.empty()) {
     std::fprintf(stderr, "%s\n", refusal.c_str());
     return 1;
   }
-  const std::optional<travlex::PopUpStart> popUp = travlex::TakePopUpStart();
+  const std::optional<travlex::PopUpStart> popUp = std::move(start.popUp);
   const std::filesystem::path self = executablePath(argv[0]);
 
   travlex::Machine pc;
@@ -74,5 +76,6 @@ int main(int argc, char** argv) {
   }
   host.reset();  // the terminal back as it was, the last screen left on it
   if (kernel.becomesRelay()) return kernel.execRelay();
+  if (!kernel.complaint().empty()) std::fprintf(stderr, "TRAVLEX: %s\n", kernel.complaint().c_str());
   return code;
 }
