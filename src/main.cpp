@@ -9,6 +9,7 @@
 
 #include "core/startup.h"
 #include "core/usage.h"
+#include "relay/handoff.h"
 #include "relay/relay.h"
 #include "relay/resident_kernel.h"
 #include "host/terminal.h"
@@ -41,14 +42,15 @@ int main(int argc, char** argv) {
     std::fputs(answer->c_str(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
-  if (auto relay = travlex::ImportRelaySetup()) return travlex::RunRelay(std::move(*relay));
+  travlex::ProcessStart start = travlex::TakeProcessStart();
+  if (start.role == travlex::ProcessRole::Relay) return travlex::RunRelay(std::move(*start.relay));
   // Without a screen the tester could not see what keys would do: refuse
   // before anything, files included, is touched.
   if (const std::string refusal = travlex::TerminalRefusal(travlex::ThisTerminal()); !refusal.empty()) {
     std::fprintf(stderr, "%s; TRAVLEX.EXE --help says how to use it\n", refusal.c_str());
     return 1;
   }
-  const std::optional<travlex::PopUpStart> popUp = travlex::TakePopUpStart();
+  const std::optional<travlex::PopUpStart> popUp = std::move(start.popUp);
   const std::filesystem::path self = executablePath(argv[0]);
 
   travlex::Machine pc;
@@ -80,5 +82,6 @@ int main(int argc, char** argv) {
   }
   host.reset();  // the terminal back as it was, the last screen left on it
   if (kernel.becomesRelay()) return kernel.execRelay();
+  if (!kernel.complaint().empty()) std::fprintf(stderr, "TRAVLEX: %s\n", kernel.complaint().c_str());
   return code;
 }

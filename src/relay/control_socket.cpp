@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <pwd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +35,17 @@ bool PrivateFolder(const std::filesystem::path& dir, std::string& error) {
     return false;
   }
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-      (st.st_mode & 077) != 0) {
-    error = dir.string() + " is not a private folder of this user";
+  if (::lstat(dir.c_str(), &st) != 0) {
+    error = dir.string() + ": " + std::strerror(errno);
     return false;
   }
-  return true;
+  error = PrivateFolderProblem(dir, S_ISDIR(st.st_mode), st.st_uid, st.st_mode & 07777, ::getuid());
+  return error.empty();
+}
+
+std::string UserName(unsigned uid) {
+  const passwd* pw = ::getpwuid(uid);
+  return pw ? std::string(pw->pw_name) + " (uid " + std::to_string(uid) + ")" : "uid " + std::to_string(uid);
 }
 
 bool FillAddress(const std::filesystem::path& path, sockaddr_un& addr) {
@@ -68,19 +76,19 @@ bool SendAll(int fd, std::string_view bytes) {
 // One line, without its newline; nullopt when none arrives in time.
 std::optional<std::string> ReadLine(int fd, int waitMs) {
   std::string line;
-  while (line.size() < kMaxLine) {
+  for (;;) {
     pollfd p{fd, POLLIN, 0};
     const int r = ::poll(&p, 1, waitMs);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return std::nullopt;
-    char c;
-    const ssize_t n = ::recv(fd, &c, 1, 0);
+    char buf[kMaxLine];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return std::nullopt;
-    if (c == '\n') return line;
-    line += c;
+    bool broken = false;
+    if (auto got = GatherLine(line, std::string_view(buf, static_cast<std::size_t>(n)), broken)) return got;
+    if (broken) return std::nullopt;
   }
-  return std::nullopt;
 }
 
 UniqueFd Connect(const std::filesystem::path& path) {
@@ -137,25 +145,85 @@ UniqueFd ListenControl(const std::filesystem::path& path, std::string& error) {
   return fd;
 }
 
-ControlRequest AcceptControl(int listenFd) {
-  ControlRequest r;
-  r.client.reset(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
-  if (!r.client.valid()) return r;
-  if (!PeerIsUs(r.client.get())) {
-    r.client.reset();
-    return r;
+std::string PrivateFolderProblem(const std::filesystem::path& dir, bool isDirectory, unsigned owner,
+                                 unsigned mode, unsigned me) {
+  const std::string name = dir.string();
+  if (owner != me) {
+    return name + " belongs to " + UserName(owner) + ", not to you (" + UserName(me) +
+           "): have it removed, or set XDG_RUNTIME_DIR to a private folder of yours.";
   }
-  std::optional<std::string> line = ReadLine(r.client.get(), kAnswerWaitMs);
-  if (!line) {
-    r.client.reset();
-    return r;
+  if (!isDirectory) return name + " is not a folder: remove it and start again.";
+  if ((mode & 077) != 0) return name + " is open to others: make it private (chmod 700 " + name + ") or remove it.";
+  return {};
+}
+
+std::optional<std::string> GatherLine(std::string& gathered, std::string_view piece, bool& broken) {
+  const std::size_t end = piece.find('\n');
+  gathered.append(piece.substr(0, end));
+  broken = gathered.size() > kMaxLine;
+  if (broken || end == std::string_view::npos) return std::nullopt;
+  return gathered;
+}
+
+std::vector<pollfd> ControlServer::pollFds() const {
+  std::vector<pollfd> fds;
+  fds.push_back({listen_, POLLIN, 0});
+  for (const Client& c : clients_) fds.push_back({c.fd.get(), POLLIN, 0});
+  return fds;
+}
+
+int ControlServer::msUntilDeadline(Clock::time_point now) const {
+  int ms = -1;
+  for (const Client& c : clients_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(c.deadline - now).count();
+    const int clamped = static_cast<int>(std::max<decltype(left)>(0, left));
+    if (ms < 0 || clamped < ms) ms = clamped;
   }
-  r.line = *line;
-  return r;
+  return ms;
+}
+
+void ControlServer::accept(Clock::time_point now) {
+  for (;;) {
+    UniqueFd fd(::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd.valid()) return;
+    if (!PeerIsUs(fd.get())) continue;
+    // The oldest request gives way: a crowd of idle clients cannot lock
+    // out the next one.
+    if (clients_.size() >= kMaxClients) clients_.erase(clients_.begin());
+    clients_.push_back({std::move(fd), {}, now + kRequestDeadline});
+  }
+}
+
+std::vector<ControlRequest> ControlServer::serve(const std::vector<pollfd>& polled, Clock::time_point now) {
+  std::vector<ControlRequest> done;
+  std::vector<Client> open;
+  for (Client& c : clients_) {
+    const auto it = std::find_if(polled.begin(), polled.end(), [&](const pollfd& p) { return p.fd == c.fd.get(); });
+    bool keep = true;
+    if (it != polled.end() && it->revents != 0) {
+      char buf[kMaxLine];
+      const ssize_t n = ::recv(c.fd.get(), buf, sizeof buf, MSG_DONTWAIT);
+      const bool retry = n < 0 && (errno == EAGAIN || errno == EINTR);
+      bool broken = !retry && n <= 0;
+      if (n > 0) {
+        if (auto line = GatherLine(c.line, std::string_view(buf, static_cast<std::size_t>(n)), broken)) {
+          done.push_back({std::move(c.fd), std::move(*line)});
+          continue;
+        }
+      }
+      keep = !broken;
+    }
+    if (keep && now < c.deadline) open.push_back(std::move(c));
+  }
+  clients_ = std::move(open);
+  if (!polled.empty() && polled.front().fd == listen_ && polled.front().revents & POLLIN) accept(now);
+  return done;
 }
 
 void AnswerControl(const ControlRequest& request, std::string_view answer) {
-  if (request.client.valid()) SendAll(request.client.get(), std::string(answer) + "\n");
+  if (!request.client.valid()) return;
+  const std::string line = std::string(answer) + "\n";
+  [[maybe_unused]] const ssize_t n = ::send(request.client.get(), line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 std::optional<std::string> AskControl(const std::filesystem::path& socketPath, std::string_view request) {

@@ -14,16 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "relay/control_socket.h"
+#include "relay/handoff.h"
+#include "relay/swap_mirror.h"
 #include "relay/fallback_hotkey.h"
 #include "relay/kitty_relay.h"
 #include "relay/model_feeder.h"
 #include "relay/output_tracker.h"
 #include "host/raw_mode.h"
+#include "host/signals.h"
 #include "host/render.h"
 #include "relay/screen_model.h"
 #include "relay/terminal_probe.h"
@@ -45,26 +46,6 @@ constexpr int kKeyPauseMs = 30;
 constexpr int kShellHangupWaitMs = 1000;
 constexpr int kMinColumns = 80, kMinRows = 25;
 
-constexpr char kBaseVariable[] = "TRAVLEX_RELAY_BASE";
-constexpr char kScreenVariable[] = "TRAVLEX_RELAY_SCREEN";
-constexpr char kSocketVariable[] = "TRAVLEX_RELAY_SOCKET";
-constexpr char kProgramVariable[] = "TRAVLEX_RELAY_PROGRAM";
-constexpr char kHotkeyVariable[] = "TRAVLEX_RELAY_HOTKEY";
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, -1);
-      continue;
-    }
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // ---- Signals: everything goes through one pipe to the main loop ----
 
@@ -94,54 +75,37 @@ void OnEnd(int sig) {
   errno = e;
 }
 
-// What a crash handler gives back: the terminal's own settings.
+// What a crash gives back: the terminal's own settings.
 termios gSaved{};
 volatile std::sig_atomic_t gTaken = 0;
 volatile std::sig_atomic_t gKeysPushed = 0;
 volatile std::sig_atomic_t gOnAlternate = 0;  // the program's screen, as last passed on
 volatile std::sig_atomic_t gPoppedUp = 0;     // TRAVLEX draws on the alternate screen
-void OnCrash(int sig) {
-  if (gTaken) {
-    static constexpr char kBack[] = "\x1b[0m\x1b[?25h";
-    static constexpr char kMain[] = "\x1b[?1047l";
-    // Key flags come off each screen's own stack, as when the relay ends.
-    if (gKeysPushed && gOnAlternate) {
-      [[maybe_unused]] const ssize_t m = ::write(kOut, kDisableKeys.data(), kDisableKeys.size());
-    }
-    if (gOnAlternate || gPoppedUp) {
-      [[maybe_unused]] const ssize_t m = ::write(kOut, kMain, sizeof kMain - 1);
-    }
-    [[maybe_unused]] const ssize_t n = ::write(kOut, kBack, sizeof kBack - 1);
-    if (gKeysPushed) {
-      [[maybe_unused]] const ssize_t m = ::write(kOut, kDisableKeys.data(), kDisableKeys.size());
-    }
-    ::tcsetattr(kIn, TCSANOW, &gSaved);
-  }
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
+void GiveTerminalBack() {
+  if (!gTaken) return;
+  static constexpr char kBack[] = "\x1b[0m\x1b[?25h";
+  static constexpr char kMain[] = "\x1b[?1047l";
+  // Key flags come off each screen's own stack, as when the relay ends.
+  if (gKeysPushed && gOnAlternate) WriteAll(kOut, kDisableKeys);
+  if (gOnAlternate || gPoppedUp) WriteAll(kOut, kMain);
+  WriteAll(kOut, kBack);
+  if (gKeysPushed) WriteAll(kOut, kDisableKeys);
+  ::tcsetattr(kIn, TCSANOW, &gSaved);
 }
 
-constexpr int kCaught[] = {SIGCHLD, SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-void InstallSignals() {
-  for (int sig : kCaught) {
-    struct sigaction sa {};
-    sa.sa_handler = sig == SIGCHLD ? OnChild : sig == SIGWINCH ? OnResize : OnEnd;
-    sa.sa_flags = SA_RESTART;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(sig, &sa, nullptr);
-  }
-  for (int sig : kCrashes) ::signal(sig, OnCrash);
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGTTOU, SIG_IGN);
+SignalActions RelaySignals() {
+  SignalActions a;
+  a.end = OnEnd;
+  a.resize = OnResize;
+  a.child = OnChild;
+  a.giveBack = GiveTerminalBack;
+  return a;
 }
 
 // A started program begins with the signals as a shell would give them.
 void DefaultSignalsInChild() {
-  for (int sig : kCaught) ::signal(sig, SIG_DFL);
-  for (int sig : kCrashes) ::signal(sig, SIG_DFL);
-  for (int sig : {SIGPIPE, SIGTTOU, SIGTSTP, SIGTTIN}) ::signal(sig, SIG_DFL);
+  DefaultSignalsForChild();
+  for (int sig : {SIGTTOU, SIGTTIN}) ::signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -156,26 +120,11 @@ winsize TerminalSize() {
   return ws;
 }
 
-std::string ReadFileBytes(const std::filesystem::path& p, bool& ok) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  ok = static_cast<bool>(in) || in.eof();
-  return s.str();
-}
-
-bool WriteFileBytes(const std::filesystem::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
 class Relay {
  public:
   explicit Relay(RelaySetup setup)
       : s_(std::move(setup)), hotkey_(FallbackHotkeyFromEnvironment()), scanner_(hotkey_),
-        model_(TerminalSize().ws_row, TerminalSize().ws_col) {}
+        model_(TerminalSize().ws_row, TerminalSize().ws_col), control_(s_.listen.get()) {}
 
   int run();
 
@@ -194,12 +143,16 @@ class Relay {
   void toProgram();
   void pass(std::string_view bytes);
   void popUp();
+  std::string writeMirrors();
+  std::string startApp(const std::string& popUpLine);
+  void showNotice(std::string_view message);
   void popDown(int status);
   std::string screenSequence();
   std::string stateSequence();
   void reap();
   void resize();
-  void serveControl();
+  void serveControl(const std::vector<pollfd>& polled);
+  RelayState state() const;
   bool programInForeground() const;
   void endShell();
   void removeFiles();
@@ -211,13 +164,16 @@ class Relay {
   std::optional<KittyRelay> kitty_;  // the terminal reports every key
   OutputTracker tracker_;
   ModelFeeder model_;
+  ControlServer control_;
   UniqueFd sigRead_, sigWrite_;
+  std::optional<SignalScope> signals_;
   pid_t shell_ = -1;
   pid_t app_ = -1;
   bool shellGone_ = false;
   bool removing_ = false;
   bool outsideRemoval_ = false;
   bool resizedWhileUp_ = false;
+  bool notice_ = false;  // the relay's own message is up instead of TRAVLEX
   std::string held_;       // program output not yet at a boundary
   std::string toProgram_;  // keys waiting for the program to read them
   std::string readBuffer_;
@@ -231,8 +187,9 @@ int Relay::run() {
   sigRead_.reset(fds[0]);
   sigWrite_.reset(fds[1]);
   gSignalPipe = sigWrite_.get();
-  InstallSignals();
-  ::unsetenv(kRelayVariable);
+  signals_.emplace(RelaySignals());
+  // Terminal modes are set even when started in the background.
+  ::signal(SIGTTOU, SIG_IGN);
   takeTerminal();
   syncCursor();
   probeKeys();
@@ -332,10 +289,7 @@ bool Relay::startShell() {
     ::dup2(fd, 1);
     ::dup2(fd, 2);
     ::closefrom(3);
-    for (const char* v : {kPopUpVariable, kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable,
-                          kHotkeyVariable}) {
-      ::unsetenv(v);
-    }
+    ClearHandoffVariables();
     const char* argv[] = {interpreter.c_str(), nullptr};
     ::execvp(argv[0], const_cast<char* const*>(argv));
     ::_exit(127);
@@ -347,20 +301,29 @@ bool Relay::startShell() {
 
 void Relay::loop() {
   for (;;) {
-    const bool up = app_ > 0;
-    std::array<pollfd, 4> fds{};
-    std::size_t n = 0;
-    fds[n++] = {sigRead_.get(), POLLIN, 0};
-    fds[n++] = {s_.listen.get(), POLLIN, 0};
-    const std::size_t inAt = n;
-    if (!up && !shellGone_) fds[n++] = {kIn, POLLIN, 0};
-    const std::size_t masterAt = n;
+    const bool up = app_ > 0 || notice_;
+    std::vector<pollfd> fds;
+    fds.push_back({sigRead_.get(), POLLIN, 0});
+    const std::vector<pollfd> controlFds = control_.pollFds();
+    const std::size_t controlAt = fds.size();
+    fds.insert(fds.end(), controlFds.begin(), controlFds.end());
+    const std::size_t inAt = fds.size();
+    if ((!up && !shellGone_) || notice_) fds.push_back({kIn, POLLIN, 0});
+    const std::size_t masterAt = fds.size();
     if (!up && !shellGone_) {
-      fds[n++] = {s_.master.get(), static_cast<short>(POLLIN | (toProgram_.empty() ? 0 : POLLOUT)), 0};
+      fds.push_back({s_.master.get(), static_cast<short>(POLLIN | (toProgram_.empty() ? 0 : POLLOUT)), 0});
     }
     const bool keyOpen = kitty_ && !up && (kitty_->pending() || kitty_->programPending());
-    const int r = ::poll(fds.data(), n, keyOpen ? kKeyPauseMs : -1);
-    if (r == 0 && keyOpen) pause();
+    int timeout = keyOpen ? kKeyPauseMs : -1;
+    bool keyTimer = keyOpen;
+    // A control request's deadline wakes the loop too, without waiting for keys.
+    if (const int ms = control_.msUntilDeadline(ControlServer::Clock::now());
+        ms >= 0 && (timeout < 0 || ms < timeout)) {
+      timeout = ms;
+      keyTimer = false;
+    }
+    const int r = ::poll(fds.data(), fds.size(), timeout);
+    if (r == 0 && keyTimer) pause();
     if (r < 0 && errno != EINTR) break;
     if (fds[0].revents) {
       char buf[64];
@@ -379,18 +342,28 @@ void Relay::loop() {
       gResize = 0;
       resize();
     }
-    if (r > 0 && fds[1].revents & POLLIN) serveControl();
+    if (r >= 0) {
+      serveControl(std::vector<pollfd>(fds.begin() + static_cast<std::ptrdiff_t>(controlAt),
+                                       fds.begin() + static_cast<std::ptrdiff_t>(inAt)));
+    }
+    if (notice_ && r > 0 && fds[inAt].revents) {
+      char buf[256];
+      [[maybe_unused]] const ssize_t got = ::read(kIn, buf, sizeof buf);
+      notice_ = false;
+      popDown(0);  // any key: the program's screen back
+    }
     if (!up && !shellGone_ && r > 0) {
       if (fds[masterAt].revents & POLLOUT) toProgram();
       if (fds[masterAt].revents & (POLLIN | POLLHUP | POLLERR)) fromProgram();
       if (app_ < 0 && fds[inAt].revents & (POLLIN | POLLHUP | POLLERR)) fromTerminal();
     }
+    if (notice_) continue;
     if (shellGone_ && app_ < 0) {
       finish("");
       return;
     }
     if (removing_ && app_ < 0) {
-      finish(outsideRemoval_ ? "ZEPT removed from memory.\r\n" : "");
+      finish(outsideRemoval_ ? kRemovedFarewell : "");
       return;
     }
   }
@@ -534,66 +507,98 @@ void Relay::popUp() {
     if (kitty_) kitty_->poppedDown();
     return;
   }
-  // The state the program gets back, noted before anything else draws;
-  // ZEPT.001 (and ZEPT.SCN for an alternate screen) hold it while TRAVLEX is up.
+  // The state the program gets back, noted before anything else draws.
   screen_ = screenSequence();
   state_ = stateSequence();
   resizedWhileUp_ = false;
-  if (s_.swapping) WriteFileBytes(s_.swapBase.string() + ".001", state_);
-  if (!s_.screenFile.empty() && !screen_.empty()) WriteFileBytes(s_.screenFile, screen_);
+  std::string refusal = writeMirrors();
 
   const TerminalColors colors = ChooseColors(std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
                                              std::getenv("TERM"));
-  const int mode = colors.mono ? 7 : 3;
   const bool block = tracker_.cursorStyle() >= 0 && tracker_.cursorStyle() <= 2;
   const ScreenModel& model = model_.settled();
-  const std::string report = std::to_string(mode) + " 0 0 " + std::to_string(model.cursorRow()) + " " +
-                             std::to_string(model.cursorColumn()) + (block ? " 0 7 " : " 6 7 ") +
-                             s_.socketPath.string();
+  PopUpStart start;
+  start.report.videoMode = colors.mono ? 7 : 3;
+  start.report.cursorRow = model.cursorRow();
+  start.report.cursorColumn = model.cursorColumn();
+  start.report.cursorStart = block ? 0 : 6;
+  start.report.cursorEnd = 7;
+  start.socketPath = s_.socketPath;
   // TRAVLEX reads the keys as any terminal sends them.
   pushKeyFlags(false);
   if (kitty_) kitty_->poppedUp();
   WriteAll(kOut, OutputTracker::neutralSequence());
   gPoppedUp = 1;
+  if (refusal.empty()) refusal = startApp(FormatPopUpLine(start));
+  if (!refusal.empty()) showNotice(refusal);
+}
+
+// ZEPT.001 (and ZEPT.SCN for an alternate screen) mirror what the relay
+// noted; something planted in their place refuses the pop-up.
+std::string Relay::writeMirrors() {
+  const std::filesystem::path swap = s_.swapBase.string() + ".001";
+  const bool withScreen = !s_.screenFile.empty() && !screen_.empty();
+  for (const auto& [file, used] : {std::pair{swap, s_.swapping}, std::pair{s_.screenFile, withScreen}}) {
+    if (!used) continue;
+    if (std::string obstacle = MirrorObstacle(file); !obstacle.empty()) return obstacle;
+  }
+  // A mirror that cannot be written (a full disk) costs nothing: the
+  // program's state is restored from memory.
+  if (s_.swapping) WriteMirror(swap, state_);
+  if (withScreen) WriteMirror(s_.screenFile, screen_);
+  return {};
+}
+
+// Starts TRAVLEX over the frozen program; what kept it from starting, in words.
+std::string Relay::startApp(const std::string& popUpLine) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return std::string("TRAVLEX cannot pop up: ") + std::strerror(errno);
+  UniqueFd reportRead(report[0]), reportWrite(report[1]);
   app_ = ::fork();
   if (app_ < 0) {
-    gPoppedUp = 0;
     app_ = -1;
-    WriteAll(kOut, screen_ + state_);
-    pushKeyFlags(true);
-    if (kitty_) kitty_->poppedDown();
-    return;
+    return std::string("TRAVLEX cannot pop up: ") + std::strerror(errno);
   }
   if (app_ == 0) {
     DefaultSignalsInChild();
-    ::setenv(kPopUpVariable, report.c_str(), 1);
-    for (const char* v : {kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable, kHotkeyVariable}) {
-      ::unsetenv(v);
-    }
+    ClearHandoffVariables();
+    ::setenv(std::string(PopUpVariable()).c_str(), popUpLine.c_str(), 1);
     const std::string program = s_.program.string();
     const char* argv[] = {program.c_str(), "/R", nullptr};
     ::execv(argv[0], const_cast<char* const*>(argv));
+    const int error = errno;
+    [[maybe_unused]] const ssize_t n = ::write(reportWrite.get(), &error, sizeof error);
     ::_exit(127);
   }
+  reportWrite.reset();
+  // The pipe closes at the exec; an error number comes through it only
+  // when the exec failed.
+  int error = 0;
+  ssize_t n;
+  do {
+    n = ::read(reportRead.get(), &error, sizeof error);
+  } while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(sizeof error)) return {};
+  ::waitpid(app_, nullptr, 0);
+  app_ = -1;
+  return "TRAVLEX cannot pop up: " + s_.program.string() + ": " + std::strerror(error) +
+         ". Was it moved or deleted? Type exit at the prompt to end this copy.";
+}
+
+// A plain message of the relay's own on the alternate screen; any key
+// gives the program its screen back.
+void Relay::showNotice(std::string_view message) {
+  notice_ = true;
+  WriteAll(kOut, "\a\x1b[?1047h\x1b[H\x1b[2J" + std::string(message) + "\r\n\r\nPress any key to continue ");
 }
 
 void Relay::popDown(int status) {
-  (void)status;  // a crash ends the pop-up like a pop-down: the last saved state stays
+  (void)status;  // a crash ends the pop-up like a pop-down: the noted state stays
   app_ = -1;
   gPoppedUp = 0;
-  // Read back from the files that held it; what was noted in memory stands
-  // in for a file that cannot be read.
+  // Restored from memory alone: the files only mirror it.
+  if (!s_.screenFile.empty() && !screen_.empty()) ::unlink(s_.screenFile.c_str());
   std::string screen = screen_, state = state_;
-  bool ok = false;
-  if (s_.swapping) {
-    const std::string saved = ReadFileBytes(s_.swapBase.string() + ".001", ok);
-    if (ok && !saved.empty()) state = saved;
-  }
-  if (!s_.screenFile.empty() && !screen_.empty()) {
-    const std::string saved = ReadFileBytes(s_.screenFile, ok);
-    if (ok && !saved.empty()) screen = saved;
-    ::unlink(s_.screenFile.c_str());
-  }
   if (resizedWhileUp_) {
     screen = screenSequence();
     state = stateSequence();
@@ -630,23 +635,19 @@ bool Relay::programInForeground() const {
   return fg > 0 && fg != shell_;
 }
 
-void Relay::serveControl() {
-  ControlRequest req = AcceptControl(s_.listen.get());
-  if (!req.client.valid()) return;
-  if (req.line == "RESIDENT 7778") {
-    AnswerControl(req, "YES ZEPT");
-  } else if (req.line == "NAME") {
-    AnswerControl(req, "ZEPT");
-  } else if (req.line == "REMOVE") {
-    if (programInForeground() || removing_) {
-      AnswerControl(req, "REFUSED 7");
-    } else {
-      AnswerControl(req, "OK");
+RelayState Relay::state() const {
+  if (app_ < 0 && !notice_) return RelayState::Waiting;
+  return programInForeground() ? RelayState::Frozen : RelayState::PoppedUp;
+}
+
+void Relay::serveControl(const std::vector<pollfd>& polled) {
+  for (const ControlRequest& req : control_.serve(polled, ControlServer::Clock::now())) {
+    const ControlReply reply = AnswerRequest(ParseRequest(req.line), {state(), programInForeground(), removing_});
+    AnswerControl(req, reply.answer);
+    if (reply.startRemoval) {
       removing_ = true;
       outsideRemoval_ = app_ < 0;
     }
-  } else {
-    AnswerControl(req, "UNKNOWN");
   }
 }
 
@@ -679,6 +680,10 @@ void Relay::removeFiles() {
 }
 
 void Relay::finish(std::string_view farewell) {
+  if (notice_) {
+    notice_ = false;
+    popDown(0);
+  }
   if (app_ > 0) {
     ::kill(app_, SIGTERM);
     int status = 0;
@@ -701,47 +706,6 @@ void Relay::finish(std::string_view farewell) {
 }
 
 }  // namespace
-
-void ExportRelaySetup(const RelaySetup& setup) {
-  const std::string fds = std::to_string(setup.listen.get()) + " " + std::to_string(setup.master.get()) +
-                          " " + (setup.swapping ? "1" : "0");
-  ::setenv(kRelayVariable, fds.c_str(), 1);
-  ::setenv(kBaseVariable, setup.swapBase.c_str(), 1);
-  ::setenv(kScreenVariable, setup.screenFile.c_str(), 1);
-  ::setenv(kSocketVariable, setup.socketPath.c_str(), 1);
-  ::setenv(kProgramVariable, setup.program.c_str(), 1);
-  ::setenv(kHotkeyVariable, setup.hotkeyCode.c_str(), 1);
-}
-
-std::optional<RelaySetup> ImportRelaySetup() {
-  const char* v = std::getenv(kRelayVariable);
-  if (!v) return std::nullopt;
-  int listen = -1, master = -1, swapping = 0;
-  if (std::sscanf(v, "%d %d %d", &listen, &master, &swapping) != 3 || listen < 0 || master < 0) {
-    return std::nullopt;
-  }
-  auto text = [](const char* name) {
-    const char* t = std::getenv(name);
-    return std::string(t ? t : "");
-  };
-  RelaySetup s;
-  s.listen.reset(listen);
-  s.master.reset(master);
-  // Both were handed over across exec; nothing started later inherits them.
-  ::fcntl(listen, F_SETFD, FD_CLOEXEC);
-  ::fcntl(master, F_SETFD, FD_CLOEXEC);
-  s.swapping = swapping != 0;
-  s.swapBase = text(kBaseVariable);
-  s.screenFile = text(kScreenVariable);
-  s.socketPath = text(kSocketVariable);
-  s.program = text(kProgramVariable);
-  s.hotkeyCode = text(kHotkeyVariable);
-  for (const char* name : {kRelayVariable, kBaseVariable, kScreenVariable, kSocketVariable, kProgramVariable,
-                           kHotkeyVariable}) {
-    ::unsetenv(name);
-  }
-  return s;
-}
 
 int RunRelay(RelaySetup setup) {
   Relay relay(std::move(setup));

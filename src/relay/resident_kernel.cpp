@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "relay/control_socket.h"
 #include "relay/fallback_hotkey.h"
+#include "relay/swap_mirror.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
 
@@ -33,29 +33,6 @@ UniqueFd OpenPseudoTerminal() {
 
 }  // namespace
 
-std::optional<PopUpStart> ParsePopUpStart(std::string_view text) {
-  std::istringstream in{std::string(text)};
-  PopUpStart s;
-  PopUpReport& r = s.report;
-  if (!(in >> r.videoMode >> r.status >> r.page >> r.cursorRow >> r.cursorColumn >> r.cursorStart >>
-        r.cursorEnd)) {
-    return std::nullopt;
-  }
-  std::string path;
-  std::getline(in >> std::ws, path);
-  if (path.empty()) return std::nullopt;
-  s.socketPath = path;
-  return s;
-}
-
-std::optional<PopUpStart> TakePopUpStart() {
-  const char* v = std::getenv(kPopUpVariable);
-  if (!v) return std::nullopt;
-  std::optional<PopUpStart> s = ParsePopUpStart(v);
-  ::unsetenv(kPopUpVariable);
-  return s;
-}
-
 int SwapSpaceResult(uint64_t freeBytes, uint64_t clusterBytes, uint64_t imageBytes) {
   if (freeBytes >= kPlentyFree) return 0;
   const uint64_t reserve = 2 * clusterBytes;
@@ -69,7 +46,9 @@ TerminalResidentKernel::TerminalResidentKernel(std::filesystem::path program, st
 std::optional<std::filesystem::path> TerminalResidentKernel::socketPath() {
   if (popUp_) return popUp_->socketPath;
   std::string error;
-  return ControlSocketPath(dataDir_, error);
+  std::optional<std::filesystem::path> path = ControlSocketPath(dataDir_, error);
+  if (!path && problem_.empty()) problem_ = error;
+  return path;
 }
 
 bool TerminalResidentKernel::copyResident(const std::filesystem::path& dataDir, std::string_view name,
@@ -77,8 +56,8 @@ bool TerminalResidentKernel::copyResident(const std::filesystem::path& dataDir, 
   dataDir_ = dataDir;
   const std::optional<std::filesystem::path> path = socketPath();
   if (!path) return false;
-  const std::optional<std::string> answer = AskControl(*path, "RESIDENT " + std::to_string(number));
-  return answer && *answer == "YES " + std::string(name);
+  const std::optional<std::string> answer = AskControl(*path, FormatRequest(ControlAsk::Resident, number));
+  return answer && AnswerSaysResident(*answer, name);
 }
 
 std::string TerminalResidentKernel::fallbackKeyName() {
@@ -86,14 +65,15 @@ std::string TerminalResidentKernel::fallbackKeyName() {
 }
 
 void TerminalResidentKernel::setScreenFile(const std::filesystem::path& file) {
-  // Tried once: a name that cannot be made is not used.
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    ::close(fd);
+  // Tried once: a name that cannot be made is not used; something planted
+  // in its place refuses going resident.
+  if (std::string obstacle = MirrorObstacle(file); !obstacle.empty()) {
+    if (problem_.empty()) problem_ = obstacle;
+    return;
+  }
+  if (WriteMirror(file, {}).empty()) {
     ::unlink(file.c_str());
     screenFile_ = file;
-  } else if (errno == EEXIST) {
-    screenFile_ = file;  // a dead copy's file; it is overwritten
   }
 }
 
@@ -104,28 +84,40 @@ int TerminalResidentKernel::setSwapFile(const std::filesystem::path& base, uint6
   if (::statvfs(base.parent_path().c_str(), &fs) != 0) return doserr::kPathNotFound;
   const uint64_t freeBytes = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
   if (const int room = SwapSpaceResult(freeBytes, fs.f_bsize, imageBytes); room != 0) return room;
-  const std::string second = base.string() + ".001";
-  const int fd = ::open(second.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return doserr::kAccessDenied;
-  const bool sized = ::ftruncate(fd, static_cast<off_t>(imageBytes)) == 0;
-  if (::close(fd) != 0 || !sized) {
-    ::unlink(second.c_str());
+  const std::filesystem::path second = base.string() + ".001";
+  if (std::string obstacle = MirrorObstacle(second); !obstacle.empty()) {
+    if (problem_.empty()) problem_ = obstacle;
     return doserr::kAccessDenied;
   }
+  if (!ReserveMirror(second, static_cast<std::size_t>(imageBytes)).empty()) return doserr::kAccessDenied;
   swapping_ = true;
   return 0;
+}
+
+// Going resident failed: nothing of it is left behind, and the user is told why.
+int TerminalResidentKernel::refuse(std::string complaint) {
+  if (!swapBase_.empty()) {
+    for (const char* ext : {".000", ".001"}) ::unlink((swapBase_.string() + ext).c_str());
+  }
+  complaint_ = std::move(complaint);
+  return kNotEnoughMemory;
 }
 
 int TerminalResidentKernel::goResident(bool first) {
   if (!first || popUp_) throw ProgramEnd{0};  // pop-down: the relay takes over again
   if (swapBase_.empty()) return kNotEnoughMemory;
+  if (!problem_.empty()) return refuse(problem_);
   const std::optional<std::filesystem::path> path = socketPath();
-  if (!path) return kNotEnoughMemory;
+  if (!path) return refuse(problem_);
   RelaySetup setup;
   std::string error;
   setup.listen = ListenControl(*path, error);
+  if (!setup.listen.valid()) return refuse("cannot listen on " + path->string() + ": " + error);
   setup.master = OpenPseudoTerminal();
-  if (!setup.listen.valid() || !setup.master.valid()) return kNotEnoughMemory;
+  if (!setup.master.valid()) {
+    ::unlink(path->c_str());
+    return refuse(std::string("no pseudo-terminal to be had: ") + std::strerror(errno));
+  }
   setup.socketPath = *path;
   setup.swapBase = swapBase_;
   setup.screenFile = screenFile_;
@@ -141,15 +133,15 @@ PopUpReport TerminalResidentKernel::popUpReport() { return popUp_ ? popUp_->repo
 int TerminalResidentKernel::removeResident() {
   const std::optional<std::filesystem::path> path = socketPath();
   if (!path) return kRefused;
-  const std::optional<std::string> answer = AskControl(*path, "REMOVE");
-  if (answer && *answer == "OK") throw ProgramEnd{0};
+  const std::optional<std::string> answer = AskControl(*path, FormatRequest(ControlAsk::Remove));
+  if (answer && AnswerAcceptsRemoval(*answer)) throw ProgramEnd{0};
   return kRefused;
 }
 
 int TerminalResidentKernel::execRelay() {
   RelaySetup& s = *relay_;
   for (int fd : {s.listen.get(), s.master.get()}) ::fcntl(fd, F_SETFD, 0);
-  ExportRelaySetup(s);
+  ExportVariables(RelaySetupVariables(s));
   const std::string program = program_.string();
   const char* argv[] = {program.c_str(), "/R", nullptr};
   ::execv(argv[0], const_cast<char* const*>(argv));

@@ -8,19 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "relay/relay.h"
+#include "relay/handoff.h"
 #include "machine/resident_port.h"
 
 namespace travlex {
-
-// The pop-up this process was started for, taken out of the environment;
-// nullopt for an ordinary start.
-struct PopUpStart {
-  PopUpReport report;
-  std::filesystem::path socketPath;
-};
-std::optional<PopUpStart> TakePopUpStart();
-std::optional<PopUpStart> ParsePopUpStart(std::string_view text);
 
 // -3 when the drive is too small for two images: with less than 1 MB free,
 // what is free beyond two clusters must hold two images.
@@ -46,9 +37,13 @@ class TerminalResidentKernel : public ResidentPort {
   // only when that fails, with the exit code.
   bool becomesRelay() const { return relay_.has_value(); }
   int execRelay();
+  // Why going resident was refused, in words for the user once the terminal
+  // is given back; empty when nothing went wrong.
+  const std::string& complaint() const { return complaint_; }
 
  private:
   std::optional<std::filesystem::path> socketPath();
+  int refuse(std::string complaint);
 
   std::filesystem::path program_;
   std::optional<PopUpStart> popUp_;
@@ -59,6 +54,8 @@ class TerminalResidentKernel : public ResidentPort {
   bool chordsSeen_ = false;
   bool swapping_ = false;
   std::optional<RelaySetup> relay_;
+  std::string problem_;    // noticed while setting up, told if going resident fails
+  std::string complaint_;  // told
 };
 
 }  // namespace travlex
