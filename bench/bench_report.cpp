@@ -1,14 +1,17 @@
 // Report building with the largest inputs the forms allow: 20 developer
 // answers, three 20-line texts of 60 characters, and 1 MB each of
 // AUTOEXEC.BAT and CONFIG.SYS. Beside it, a plain copy of the same bytes with
-// the standard library: the floor any report writer stands on.
+// the same durable replace: the floor any report writer stands on.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "host/headless.h"
@@ -23,13 +26,6 @@ constexpr std::size_t kSystemFileBytes = 1 << 20;
 void Write(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << bytes;
-}
-
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 // Lines like those of a large AUTOEXEC.BAT, up to `bytes` bytes.
@@ -103,12 +99,43 @@ void BM_ReportLargestInputs(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportLargestInputs)->Unit(benchmark::kMillisecond);
 
-// The same two system files read and written by plain streams, no layout.
+// The same two system files copied, no layout, and stored the way the report
+// is: a new file beside the old one, written in 64 KB pieces, its mode set,
+// flushed to disk, renamed over the old one, the directory flushed. The floor
+// any report writer that keeps its atomic and durable replace stands on.
+bool CopyDurably(const std::vector<fs::path>& inputs, const fs::path& target) {
+  const std::string temp = target.string() + ".$$$";
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) return false;
+  std::vector<char> buffer(64 * 1024);
+  bool ok = true;
+  for (const fs::path& input : inputs) {
+    const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = ok && in >= 0;
+    for (ssize_t got = 1; ok && got > 0;) {
+      got = ::read(in, buffer.data(), buffer.size());
+      ok = got >= 0 && ::write(out, buffer.data(), static_cast<std::size_t>(got)) == got;
+    }
+    if (in >= 0) ::close(in);
+  }
+  ok = ok && ::fchmod(out, 0644) == 0 && ::fsync(out) == 0;
+  ok = ::close(out) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
 void BM_ReportPlainCopyFloor(benchmark::State& state) {
   LargestInputs in;
   for (auto _ : state) {
-    std::ofstream out(in.zept / "COPY.RPT", std::ios::binary | std::ios::trunc);
-    out << Read(in.root / "AUTOEXEC.BAT") << Read(in.root / "CONFIG.SYS");
+    if (!CopyDurably({in.root / "AUTOEXEC.BAT", in.root / "CONFIG.SYS"}, in.zept / "COPY.RPT")) {
+      state.SkipWithError("copy failed");
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * kSystemFileBytes));
 }

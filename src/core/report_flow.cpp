@@ -1,12 +1,18 @@
 #include "core/report_flow.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/frame.h"
 #include "app/prompts.h"
 #include "app/tester_file.h"
+#include "forms/dat_file.h"
+#include "forms/dev_file.h"
 #include "report/report.h"
 #include "screen/window.h"
 
@@ -33,6 +39,35 @@ bool nameTaken(Screen& s, const std::string& name) {
   return f.error == 0 || f.error == doserr::kAccessDenied;
 }
 
+// The number an archive name ZEPT.<n> carries (n in decimal, as archives
+// are named), in any case of letters.
+std::optional<int> archiveNumber(std::string_view name) {
+  constexpr std::string_view kPrefix = "ZEPT.";
+  if (name.size() <= kPrefix.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(name[i])) != kPrefix[i]) return std::nullopt;
+  }
+  std::string_view digits = name.substr(kPrefix.size());
+  int value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  // Only the name an archive gets: ZEPT.000 and ZEPT.001 are the swap files.
+  if (digits != std::to_string(value)) return std::nullopt;
+  return value;
+}
+
+// The highest number any report in \ZEPT already carries: in an archive's
+// name or on the current report's number line.
+std::optional<int> highestUsedNumber(App& app, std::optional<int16_t> current) {
+  std::optional<int> highest = current;
+  std::vector<std::string> names;
+  if (DirectoryNames(app.scr, app.dataFile(""), names) != 0) names.clear();
+  for (const std::string& name : names) {
+    if (const auto n = archiveNumber(name)) highest = std::max(highest.value_or(*n), *n);
+  }
+  return highest;
+}
+
 // The first free archive number from the stored counter on, if one is left
 // that still leaves a number for the new report.
 std::optional<int16_t> freeArchiveNumber(App& app) {
@@ -42,37 +77,55 @@ std::optional<int16_t> freeArchiveNumber(App& app) {
   return std::nullopt;
 }
 
-// Moves ZEPT.RPT to ZEPT.<counter> and stores the next counter. A number whose
-// name is taken (the counter started again) is passed over, so no earlier
-// report is replaced. The counter is stored before the report moves, so a
-// number that could not be stored is never used. False, with a message naming
-// the file, when the new report must not be built.
-bool archivePreviousReport(App& app) {
+void tellOlder(App& app, std::string_view name) {
+  Notice(app, "Unable to write " + std::string(name) + " File: the file on disk is older");
+}
+
+// Answers held after a failed write are stored before the report is built;
+// the report takes them from memory either way.
+void storeHeldAnswers(App& app) {
+  if (app.state.programUnsaved && SaveProgramFile(app) != 0) tellOlder(app, "PROGRAM.DAT");
+  if (StoreHeldDevAnswers(app) != 0) tellOlder(app, "DEV.DAT");
+}
+
+// Moves ZEPT.RPT to the archive name of its own number (or, when that is
+// unknown or taken, of the first free number from the counter on) and gives
+// the new report a number above every number already used, so no two reports
+// ever share one; with a consistent counter that is the counter plus one.
+// The counter (with any held tester answers) is stored before the report
+// moves; where it cannot be, the report still takes it from memory. False,
+// with a message naming the file, when the new report must not be built.
+bool numberTheReport(App& app) {
   Screen& s = app.scr;
   const std::string report = app.dataFile("ZEPT.RPT");
-  if (!FileExists(s, report)) return true;
   const int loaded = LoadTesterFile(app);
   if (loaded != 0 && loaded != doserr::kFileNotFound) {
     Notice(app, "Unable to read TESTER.DAT File");
     return false;
   }
-  const std::optional<int16_t> number = freeArchiveNumber(app);
-  if (!number) {
+  const int16_t stored = app.state.SubmissionCounter;
+  const bool hasReport = FileExists(s, report);
+  const std::optional<int16_t> own = hasReport ? ReportSubmissionNumber(s, report) : std::nullopt;
+  std::optional<int> highest = highestUsedNumber(app, own);
+  std::optional<int16_t> archiveAs;
+  int next = stored;
+  if (hasReport) {
+    archiveAs = own && *own < kLastNumber && !nameTaken(s, archiveName(app, *own)) ? own : freeArchiveNumber(app);
+    if (archiveAs) highest = std::max(highest.value_or(*archiveAs), static_cast<int>(*archiveAs));
+    next = stored + 1;
+  }
+  if (highest) next = std::max(next, *highest + 1);
+  if ((hasReport && !archiveAs) || next > kLastNumber) {
     Notice(app, "No Submission Number left for a new ZEPT.RPT");
     return false;
   }
-  const int16_t stored = app.state.SubmissionCounter;
-  app.state.SubmissionCounter = static_cast<int16_t>(*number + 1);
-  if (SaveTesterFile(app) != 0) {
+  app.state.SubmissionCounter = static_cast<int16_t>(next);
+  if ((next != stored || app.state.testerUnsaved) && SaveTesterFile(app) != 0) tellOlder(app, "TESTER.DAT");
+  if (hasReport && FileRename(s, report, archiveName(app, *archiveAs)) != 0) {
+    // The report keeps its name and its number; the counter goes back when
+    // it can (a number skipped is harmless, one used twice is not).
     app.state.SubmissionCounter = stored;
-    Notice(app, "Unable to write TESTER.DAT File");
-    return false;
-  }
-  if (FileRename(s, report, archiveName(app, *number)) != 0) {
-    // The report keeps its name and its number: the stored counter goes back
-    // when it can (a number skipped is harmless, one used twice is not).
-    app.state.SubmissionCounter = stored;
-    if (SaveTesterFile(app) != 0) app.state.SubmissionCounter = static_cast<int16_t>(*number + 1);
+    if (SaveTesterFile(app) != 0) app.state.SubmissionCounter = static_cast<int16_t>(next);
     Notice(app, "Unable to keep the previous ZEPT.RPT File");
     return false;
   }
@@ -90,7 +143,8 @@ void CreateReportFlow(App& app) {
     return;
   }
   drawProgressWindow(app);
-  if (archivePreviousReport(app)) {
+  storeHeldAnswers(app);
+  if (numberTheReport(app)) {
     BuildReport(app, app.colors.ColorWindowHilite, app.colors.ColorWindow, app.cfg.companyLines[0],
                 app.cfg.DevLineCount, GetDateTime(s));
   }

@@ -20,4 +20,11 @@ using DevAnswers = std::array<std::string, kDevQuestionCount>;
 // are not answers and are dropped.
 DevAnswers DevAnswersFromBytes(std::string_view bytes);
 
+struct App;
+// Answers held after a failed write (the state record keeps them only then).
+bool DevAnswersHeld(const App& app);
+// Writes the held answers to DEV.DAT and lets them go once stored; 0, or the
+// error with the answers still held. Nothing held: 0 and nothing written.
+int StoreHeldDevAnswers(App& app);
+
 }  // namespace travlex

@@ -357,6 +357,18 @@ int Dos::injected(DosOp op) {
   return fault.diskFull && op == DosOp::Write ? -1 : fault.error;
 }
 
+int Dos::listDirectory(std::string_view dosDir, std::vector<std::string>& names) const {
+  const Resolved r = resolve(dosDir);
+  if (r.error) return r.error;
+  std::error_code ec;
+  if (!r.exists || !fs::is_directory(r.host, ec)) return doserr::kPathNotFound;
+  names.clear();
+  for (fs::directory_iterator it(r.host, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  return ec ? errnoToDos(ec.value()) : 0;
+}
+
 int Dos::rename(std::string_view from, std::string_view to) {
   Resolved a = resolve(from);
   if (a.error) return a.error;

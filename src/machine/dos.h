@@ -122,6 +122,16 @@ class Dos {
   // file beside it, flushed, renamed over it. A failure leaves the old file
   // and removes the new one.
   int replaceFile(std::string_view name, const std::string& bytes);
+  // The same replacement written piece by piece, for files too large to
+  // hold: beginReplace checks `name` as replaceFile does and opens the new
+  // file, whose handle takes ordinary writes; commitReplace flushes it and
+  // renames it over `name`; dropReplace (or a failed commit) removes it.
+  int beginReplace(std::string_view name, int& handle);
+  int commitReplace(int handle);
+  void dropReplace(int handle);
+
+  // The names of the entries of a directory, as the host spells them.
+  int listDirectory(std::string_view dosDir, std::vector<std::string>& names) const;
 
   // Faults for tests: every create, write, close and rename counts, those
   // inside replaceFile and patchFile too.
@@ -138,10 +148,18 @@ class Dos {
   // a DOS error, or -1 for a write that meets a full disk.
   int injected(DosOp op);
   int replaceAtomically(const std::string& host, const std::string& bytes, unsigned mode);
+  // Where a replacement's new file stands and where it goes.
+  struct Replacing {
+    std::string temp;
+    std::string host;
+    unsigned mode = 0;
+  };
+  int replacedMode(const Resolved& r, unsigned& mode) const;
 
   std::map<char, Drive> drives_;
   char current_ = 'C';
   std::map<int, HostFile> files_;
+  std::map<int, Replacing> replacing_;
   int nextHandle_ = 5;
 };
 

@@ -113,19 +113,68 @@ int Dos::replaceAtomically(const std::string& host, const std::string& bytes, un
   return 0;
 }
 
+// The mode a replacement of r gets: the old file's, or a new file's.
+int Dos::replacedMode(const Resolved& r, unsigned& mode) const {
+  mode = newFileMode();
+  if (!r.exists) return 0;
+  struct stat st {};
+  // Whatever stands there and is not a writable regular file (a dangling
+  // link, a pipe, a device) is not replaced.
+  if (::stat(r.host.c_str(), &st) != 0) return doserr::kAccessDenied;
+  if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return doserr::kAccessDenied;
+  mode = st.st_mode;
+  return 0;
+}
+
 int Dos::replaceFile(std::string_view name, const std::string& bytes) {
   const Resolved r = resolve(name);
   if (r.error) return r.error;
-  mode_t mode = newFileMode();
-  if (r.exists) {
-    struct stat st {};
-    // Whatever stands there and is not a writable regular file (a dangling
-    // link, a pipe, a device) is not replaced.
-    if (::stat(r.host.c_str(), &st) != 0) return doserr::kAccessDenied;
-    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return doserr::kAccessDenied;
-    mode = st.st_mode;
-  }
+  unsigned mode = 0;
+  if (const int error = replacedMode(r, mode)) return error;
   return replaceAtomically(r.host.string(), bytes, mode);
+}
+
+int Dos::beginReplace(std::string_view name, int& handle) {
+  const Resolved r = resolve(name);
+  if (r.error) return r.error;
+  Replacing rep{r.host.string() + ".$$$", r.host.string(), 0};
+  if (const int error = replacedMode(r, rep.mode)) return error;
+  if (const int fault = injected(DosOp::Create)) return fault;
+  HostFile out(createTemp(rep.temp));
+  if (out.fd() < 0) return errnoCode();
+  handle = nextHandle_++;
+  files_.emplace(handle, std::move(out));
+  replacing_.emplace(handle, std::move(rep));
+  return 0;
+}
+
+int Dos::commitReplace(int handle) {
+  auto it = replacing_.find(handle);
+  auto file = files_.find(handle);
+  if (it == replacing_.end() || file == files_.end()) return doserr::kInvalidHandle;
+  TempCopy temp{it->second.temp};
+  const std::string host = it->second.host;
+  const unsigned mode = it->second.mode;
+  HostFile out = std::move(file->second);
+  replacing_.erase(it);
+  files_.erase(file);
+  if (::fchmod(out.fd(), static_cast<mode_t>(mode & 07777)) != 0) return errnoCode();
+  if (const int fault = injected(DosOp::Close)) return fault < 0 ? doserr::kWriteFault : fault;
+  if (::fsync(out.fd()) != 0) return errnoCode();
+  if (const int e = out.close()) return errnoCode(e);
+  if (const int fault = injected(DosOp::Rename)) return fault < 0 ? doserr::kAccessDenied : fault;
+  if (::rename(temp.path.c_str(), host.c_str()) != 0) return errnoCode();
+  temp.kept = true;
+  flushDirectoryOf(host);
+  return 0;
+}
+
+void Dos::dropReplace(int handle) {
+  auto it = replacing_.find(handle);
+  if (it == replacing_.end()) return;
+  const TempCopy temp{it->second.temp};
+  replacing_.erase(it);
+  files_.erase(handle);
 }
 
 int Dos::patchFile(std::string_view name, const std::vector<Patch>& patches) {

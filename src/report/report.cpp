@@ -118,16 +118,28 @@ constexpr std::string_view kEndOfReport =
     "------------------------ END OF REPORT ------------------------";
 constexpr std::string_view kDeletedAfterwards[] = {"APPLIC.TMP", "PROBLEM.TMP", "CORRECT.TMP"};
 
+constexpr std::string_view kNumberLabel = "                Report Submission Number:";
+constexpr std::size_t kNumberLine = 11;
+
 constexpr int kMessageRow = 18;
 constexpr int kMessageTicks = 36;
 constexpr int kInstructionLines = 20;
+constexpr std::size_t kProgramDataLines = 11;
 
-// A data file read by line number; lines the file lacks read as empty.
+// A data file's answers by line number; lines it lacks read as empty.
 struct NumberedLines {
-  std::vector<std::string_view> lines;
+  std::vector<std::string> lines;
   std::string_view operator()(int k) const {
     return k >= 1 && static_cast<std::size_t>(k) <= lines.size() ? lines[k - 1] : std::string_view{};
   }
+};
+
+// A data file's answers as the tester last saw them: those held after a
+// write that failed are newer than the file and win over it.
+struct DataInput {
+  InputState state = InputState::Missing;
+  bool empty = true;
+  NumberedLines values;
 };
 
 // What every step of one build writes through.
@@ -144,18 +156,47 @@ struct Build {
   std::string path(std::string_view name) const {
     return name.find(':') == std::string_view::npos ? app.dataFile(name) : std::string(name);
   }
-  // The input file, or nullopt when the build has to stop because the file
-  // cannot be read (which is then said).
-  std::optional<ReportInput> read(std::string_view name, std::string_view shownName) const {
-    ReportInput in = ReadReportInput(app.scr, path(name));
+  void unreadable(std::string_view shownName) const {
+    message("Unable to read " + std::string(shownName) + " File");
+  }
+  // The data file's first `count` lines, or nullopt when the build has to
+  // stop because the file cannot be read (which is then said).
+  std::optional<DataInput> data(std::string_view name, std::size_t count) const {
+    DataLines in = ReadDataLines(app.scr, path(name), count);
     if (in.state == InputState::Unreadable) {
-      message("Unable to read " + std::string(shownName) + " File");
+      unreadable(name);
       return std::nullopt;
     }
-    return in;
+    return DataInput{in.state, in.empty, {std::move(in.lines)}};
   }
   void line(std::string_view text) const { WriteReportLine(out, text); }
 };
+
+DataInput held(std::vector<std::string> answers) {
+  return {InputState::Present, false, {std::move(answers)}};
+}
+
+std::optional<DataInput> testerInput(const Build& b) {
+  const AppState& st = b.app.state;
+  if (!st.testerUnsaved) return b.data("TESTER.DAT", kTesterAnswerCount + 1);
+  std::vector<std::string> lines(st.tester.answers.begin(), st.tester.answers.end());
+  lines.push_back(CounterText(st.SubmissionCounter));
+  return held(std::move(lines));
+}
+
+std::optional<DataInput> programInput(const Build& b) {
+  const AppState& st = b.app.state;
+  if (!st.programUnsaved) return b.data("PROGRAM.DAT", kProgramDataLines);
+  return held(st.programAnswers);
+}
+
+// Answers wait in the state record only while DEV.DAT could not be written.
+std::optional<DataInput> developerInput(const Build& b) {
+  const auto& answers = b.app.state.devAnswers;
+  const bool anyHeld = std::any_of(answers.begin(), answers.end(), [](const std::string& a) { return !a.empty(); });
+  if (!anyHeld) return b.data("DEV.DAT", kInstructionLines);
+  return held({answers.begin(), answers.end()});
+}
 
 void writeField(const Build& b, const FieldLine& f, const NumberedLines& data) {
   std::string text(f.label);
@@ -175,7 +216,7 @@ void writeHeader(const Build& b, std::string_view companyName, const DateTime& n
   b.line("                Report Created : " + stamp.date + "   Time : " + stamp.time);
   std::string numberText = CounterText(number);
   numberText.pop_back();  // numeric output's trailing blank ends no report line
-  b.line("                Report Submission Number:" + numberText);
+  b.line(std::string(kNumberLabel) + numberText);
   b.line("");
 }
 
@@ -200,19 +241,18 @@ void writeProgramSection(const Build& b, const NumberedLines& program) {
 
 // False when DEV.DAT could not be read.
 bool writeDeveloperSection(const Build& b, std::string_view devLineCount) {
-  const auto dev = b.read("DEV.DAT", "DEV.DAT");
+  const auto dev = developerInput(b);
   if (!dev) return false;
   if (dev->state == InputState::Missing) return true;
   const int n = DevQuestionCount(devLineCount);
-  if (!dev->bytes.empty() && n > 0) {
-    const NumberedLines answers{SplitTextLines(dev->bytes)};
+  if (!dev->empty && n > 0) {
     b.line("");
     b.line("");
     b.line("----- SPECIAL DEVELOPER INFORMATION: -----");
     b.line("");
     for (int i = 1; i <= n; ++i) {
       b.line(b.app.cfg.InstructionLine[static_cast<std::size_t>(i - 1)].text);
-      b.line(answers(i));
+      b.line(dev->values(i));
     }
   }
   b.line("");
@@ -225,10 +265,12 @@ std::optional<InputState> writeCopiedFile(const Build& b, const CopiedFile& f) {
   b.line("");
   b.line(f.heading);
   b.line("");
-  const auto in = b.read(f.name, f.shownName);
-  if (!in) return std::nullopt;
-  for (std::string_view l : SplitTextLines(in->bytes)) b.line(l);
-  return in->state;
+  const InputState state = CopyTextFile(b.out, b.path(f.name));
+  if (state == InputState::Unreadable) {
+    b.unreadable(f.shownName);
+    return std::nullopt;
+  }
+  return state;
 }
 
 enum class Outcome {
@@ -240,22 +282,21 @@ enum class Outcome {
 // The report from its first line to its last.
 Outcome writeReport(const Build& b, std::string_view companyName, std::string_view devLineCount,
                     const DateTime& now) {
-  const auto tester = b.read("TESTER.DAT", "TESTER.DAT");
+  const auto tester = testerInput(b);
   if (!tester) return Outcome::Unreadable;
   if (tester->state == InputState::Missing) {
     b.message("Missing TESTER.DAT File");
     return Outcome::MissingData;
   }
-  const auto program = b.read("PROGRAM.DAT", "PROGRAM.DAT");
+  const auto program = programInput(b);
   if (!program) return Outcome::Unreadable;
   if (program->state == InputState::Missing) {
     b.message("Missing PROGRAM.DAT File");
     return Outcome::MissingData;
   }
-  const NumberedLines testerLines{SplitTextLines(tester->bytes)};
-  writeHeader(b, companyName, now, SubmissionCounterOf(testerLines.lines));
-  writeTesterSection(b, testerLines);
-  writeProgramSection(b, NumberedLines{SplitTextLines(program->bytes)});
+  writeHeader(b, companyName, now, IntegerValue(tester->values(kTesterAnswerCount + 1)));
+  writeTesterSection(b, tester->values);
+  writeProgramSection(b, program->values);
   if (!writeDeveloperSection(b, devLineCount)) return Outcome::Unreadable;
   for (const CopiedFile& f : kFreeTexts) {
     if (!writeCopiedFile(b, f)) return Outcome::Unreadable;
@@ -277,11 +318,15 @@ bool BuildReport(App& app, uint8_t textAttr, uint8_t frameAttr, std::string_view
   Screen& s = app.scr;
   ReportWriter out(s, textAttr);
   const Build b{app, textAttr, frameAttr, out};
+  if (OpenReport(out, app.dataFile("ZEPT.RPT")) != 0) {
+    b.message("Unable to write ZEPT.RPT File");
+    return false;
+  }
   const Outcome outcome = writeReport(b, companyName, devLineCount, now);
   // A report that stopped on an unreadable input is not stored: the old
-  // ZEPT.RPT, if any, stays as it was.
+  // ZEPT.RPT, if any, stays as it was (the writer removes the new file).
   if (outcome == Outcome::Unreadable) return false;
-  if (ReplaceFile(s, app.dataFile("ZEPT.RPT"), out.text) != 0) {
+  if (FinishReport(out) != 0) {
     b.message("Unable to write ZEPT.RPT File");
     return false;
   }
@@ -289,6 +334,14 @@ bool BuildReport(App& app, uint8_t textAttr, uint8_t frameAttr, std::string_view
   for (std::string_view name : kDeletedAfterwards) FileDelete(s, app.dataFile(name));
   WaitSeconds(s, 2);
   return true;
+}
+
+std::optional<int16_t> ReportSubmissionNumber(Screen& s, std::string_view name) {
+  const DataLines head = ReadDataLines(s, name, kNumberLine);
+  if (head.state != InputState::Present || head.lines.size() < kNumberLine) return std::nullopt;
+  const std::string& line = head.lines[kNumberLine - 1];
+  if (!line.starts_with(kNumberLabel)) return std::nullopt;
+  return IntegerValue(std::string_view(line).substr(kNumberLabel.size()));
 }
 
 ReportStamp FormatReportStamp(const DateTime& now) {

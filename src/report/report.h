@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ namespace travlex {
 // complete.
 bool BuildReport(App& app, uint8_t textAttr, uint8_t frameAttr, std::string_view companyName,
                  std::string_view devLineCount, const DateTime& now);
+
+// The submission number a report file carries on its number line; nullopt
+// when the file holds no such line (an empty report, or no report at all).
+std::optional<int16_t> ReportSubmissionNumber(Screen& s, std::string_view name);
 
 // The report's date, mm-dd-yyyy, and time, hh:mm:ss, rounded to the second
 // (50 hundredths or more count as the next second, carried into the date).

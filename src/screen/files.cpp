@@ -48,12 +48,14 @@ void FileSeek(Screen& s, int handle, int32_t position) {
 }
 
 Transfer FileRead(Screen& s, int handle, std::string& buffer) {
-  std::string incoming(buffer.size(), '\0');
+  return FileReadInto(s, handle, buffer.data(), buffer.size());
+}
+
+Transfer FileReadInto(Screen& s, int handle, char* data, std::size_t size) {
   std::size_t got = 0;
-  const int err = s.pc.dos.read(handle, incoming.data(), incoming.size(), got);
-  std::copy_n(incoming.begin(), got, buffer.begin());
+  const int err = s.pc.dos.read(handle, data, size, got);
   if (err) return {0, err};
-  return {static_cast<int>(got), got == buffer.size() ? 0 : -1};
+  return {static_cast<int>(got), got == size ? 0 : -1};
 }
 
 Transfer FileWrite(Screen& s, int handle, std::string_view buffer) {
@@ -174,6 +176,22 @@ int ReplaceFile(Screen& s, std::string_view name, const std::string& bytes) {
   const std::string n = dosName(name);
   if (n.empty()) return doserr::kPathNotFound;
   return s.pc.dos.replaceFile(n, bytes);
+}
+
+int BeginReplacement(Screen& s, std::string_view name, int& handle) {
+  const std::string n = dosName(name);
+  if (n.empty()) return doserr::kPathNotFound;
+  return s.pc.dos.beginReplace(n, handle);
+}
+
+int CommitReplacement(Screen& s, int handle) { return s.pc.dos.commitReplace(handle); }
+
+void DropReplacement(Screen& s, int handle) { s.pc.dos.dropReplace(handle); }
+
+int DirectoryNames(Screen& s, std::string_view directory, std::vector<std::string>& names) {
+  const std::string n = dosName(directory);
+  if (n.empty()) return doserr::kPathNotFound;
+  return s.pc.dos.listDirectory(n, names);
 }
 
 int WriteTextLines(Screen& s, std::string_view name, const std::vector<std::string>& lines) {

@@ -121,6 +121,8 @@ struct Transfer {
   int error = 0;
 };
 Transfer FileRead(Screen& s, int handle, std::string& buffer);  // reads buffer.size() bytes
+// Up to `size` bytes straight into `data`, for readers that keep their own buffer.
+Transfer FileReadInto(Screen& s, int handle, char* data, std::size_t size);
 Transfer FileWrite(Screen& s, int handle, std::string_view buffer);
 void FileClose(Screen& s, int handle);
 struct FileDateResult {
@@ -160,6 +162,15 @@ std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_vie
 // Replaces a file whole and atomically (a new file, flushed, renamed over the
 // old one): after a failure the old file is untouched. 0 or an error code.
 [[nodiscard]] int ReplaceFile(Screen& s, std::string_view name, const std::string& bytes);
+// The same replacement written piece by piece with FileWrite, for a file
+// too large to hold: nothing changes at `name` until CommitReplacement puts
+// the flushed new file in place; DropReplacement (or a failed commit)
+// removes it. 0 or an error code.
+[[nodiscard]] int BeginReplacement(Screen& s, std::string_view name, int& handle);
+[[nodiscard]] int CommitReplacement(Screen& s, int handle);
+void DropReplacement(Screen& s, int handle);
+// The names in a directory as the host spells them; 0 or the DOS error.
+int DirectoryNames(Screen& s, std::string_view directory, std::vector<std::string>& names);
 // Writes lines each followed by CR LF, atomically; returns 0 or the error code.
 [[nodiscard]] int WriteTextLines(Screen& s, std::string_view name, const std::vector<std::string>& lines);
 

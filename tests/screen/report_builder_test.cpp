@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -550,6 +554,123 @@ last$
 )")),
             std::string::npos);
   EXPECT_EQ(report.find('\x1A'), std::string::npos);
+}
+
+// ---- The largest inputs ----
+
+// A copied file as the report must show it: its lines as a whole-file split
+// gives them, blank ones as ".", an end-of-file mark inside as a blank.
+std::string CopiedLines(std::string_view file) {
+  std::string out;
+  for (std::string_view l : SplitTextLines(file)) {
+    std::string line(l);
+    std::replace(line.begin(), line.end(), '\x1A', ' ');
+    out += (line.find_first_not_of(' ') == std::string::npos ? "." : line) + "\r\n";
+  }
+  return out;
+}
+
+// Lines like those of a large AUTOEXEC.BAT, `bytes` long or a little more.
+std::string PathLines(std::string_view prefix, std::size_t bytes) {
+  std::string text;
+  for (int n = 0; text.size() < bytes; ++n) {
+    text += std::string(prefix) + std::to_string(n) + "=C:\\TOOLS\\PACKAGE" + std::to_string(n % 97) + "\\BIN\r\n";
+  }
+  return text;
+}
+
+// Every kind of line, over and over: bare LF and CR endings, empty and
+// blank-only lines, leading blanks, end-of-file marks inside.
+std::string MixedLines(std::size_t bytes) {
+  constexpr std::string_view kKinds[] = {"DEVICE=HIMEM.SYS\r\n", "  indented\r\n", "bare lf\n", "bare cr\r",
+                                         "\r\n", "   \r\n", "mark\x1Ainside\r\n", "\x1A\r\n", "\n", "\r"};
+  std::string text;
+  for (std::size_t n = 0; text.size() < bytes; ++n) text += kKinds[n % std::size(kKinds)];
+  return text;
+}
+
+// Lines longer than any buffer, line ends across a buffer's edge, a last
+// line without its end, and an end-of-file mark last of all.
+std::string LongLines() {
+  std::string text(65535, 'a');
+  text += "\r\n";  // CR LF across the 64 KB edge
+  text += std::string(200000, 'b') + "\r\n";
+  text += std::string(150000, ' ') + "\r\n";  // blank, longer than a buffer
+  text += std::string(140000, ' ') + "x\n";
+  text += std::string(131071, 'c') + "\x1A" + "d\r\n";
+  text += std::string(70000, 'e') + "\x1A";
+  return text;
+}
+
+TEST(ReportBuilder, CopiesTheLargestInputsByteForByte) {
+  struct Case {
+    std::string_view name;
+    std::string autoexec, config, problem;
+  };
+  const Case cases[] = {
+      {"1 MB of plain lines each", PathLines("SET PATH", 1 << 20), PathLines("DEVICE", 1 << 20), ""},
+      {"1 MB of every kind of line", MixedLines(1 << 20), MixedLines((1 << 20) + 7), MixedLines(300000)},
+      {"lines longer than a buffer", LongLines(), LongLines() + "\r\n", LongLines() + "z"},
+      {"a CR last in one buffer and its LF first in the next",
+       std::string(65534, 'x') + "\r\ny\r\n", std::string(65535, 'x') + "\r\n", std::string(65536, 'x') + "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportFixture f;
+    test::WriteHostFile(f.t.drive.path() / "AUTOEXEC.BAT", c.autoexec);
+    test::WriteHostFile(f.t.drive.path() / "CONFIG.SYS", c.config);
+    if (!c.problem.empty()) f.t.writeFile("PROBLEM.TMP", c.problem);
+    const std::string problemSection = c.problem.empty()
+                                           ? Join({kProblem})
+                                           : Join({kProblemAlone}) + CopiedLines(c.problem);
+    ASSERT_TRUE(f.build());
+    const std::string expected = Join({Head("7"), kTester, kProgram, kDevTwo}) + problemSection +
+                                 Join({kCorrect, kApplic, kAutoexecAlone}) + CopiedLines(c.autoexec) +
+                                 Join({kConfigAlone}) + CopiedLines(c.config) +
+                                 Crlf(".$\n.$\n------------------------ END OF REPORT ------------------------$\n");
+    const std::string report = f.t.readFile("ZEPT.RPT");
+    ASSERT_EQ(report.size(), expected.size());
+    EXPECT_TRUE(report == expected) << "first difference at " << std::distance(report.begin(),
+                                          std::mismatch(report.begin(), report.end(), expected.begin()).first);
+    const std::string shown = " " + std::to_string(LineCount(expected));
+    EXPECT_EQ(f.t.text(11, 44, static_cast<int>(shown.size())), shown);
+  }
+}
+
+// However large the inputs, the build holds a few buffers: a system file is
+// streamed into the report, a data file read no further than its lines.
+TEST(ReportBuilder, HugeInputsAreStreamedInBoundedMemory) {
+  constexpr std::uintmax_t kHuge = 48u << 20;
+  const auto sparse = [](const fs::path& file) {
+    fs::remove(file);
+    test::WriteHostFile(file, "");
+    fs::resize_file(file, kHuge);  // zero bytes: one line without an end
+  };
+  // The same report with the inputs cut to what the report shows of them.
+  ReportFixture small;
+  small.t.writeFile("TESTER.DAT", std::string(4096, '\0'));
+  test::WriteHostFile(small.t.drive.path() / "AUTOEXEC.BAT", std::string(1, '\0'));
+  test::WriteHostFile(small.t.drive.path() / "CONFIG.SYS", std::string(1, '\0'));
+  ASSERT_TRUE(small.build());
+  const std::string expectedHead = small.t.readFile("ZEPT.RPT").substr(0, 8192);
+  const std::uintmax_t expectedSize = fs::file_size(small.t.zept / "ZEPT.RPT") - 2 + 2 * kHuge;
+
+  ReportFixture f;
+  sparse(f.t.zept / "TESTER.DAT");
+  sparse(f.t.drive.path() / "AUTOEXEC.BAT");
+  sparse(f.t.drive.path() / "CONFIG.SYS");
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  ASSERT_TRUE(f.build());
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "KB more at the peak, for 144 MB of inputs";
+  EXPECT_EQ(fs::file_size(f.t.zept / "ZEPT.RPT"), expectedSize);
+  std::ifstream report(f.t.zept / "ZEPT.RPT", std::ios::binary);
+  std::string head(expectedHead.size(), '\0');
+  report.read(head.data(), static_cast<std::streamsize>(head.size()));
+  EXPECT_TRUE(head == expectedHead);
 }
 
 // ---- Reports that stop ----

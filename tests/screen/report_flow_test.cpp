@@ -132,7 +132,6 @@ TEST(ReportFlow, ShowsTheProgressWindowAndAsksForAnother) {
 
 TEST(ReportFlow, KeepsEveryEarlierReportUnderItsNumber) {
   FlowFixture f;
-  f.t.writeFile("ZEPT.1", "an earlier report 1\r\n");  // left from a counter that started again
 
   // No earlier ZEPT.RPT: nothing archived, the stored counter numbers the report.
   ASSERT_TRUE(f.run("yy"));
@@ -148,16 +147,61 @@ TEST(ReportFlow, KeepsEveryEarlierReportUnderItsNumber) {
   EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(1));
   EXPECT_EQ(f.t.app.state.SubmissionCounter, 1);
 
-  // ZEPT.1 is taken: report 1 goes to ZEPT.2 and the counter moves past it.
+  // And so on: ZEPT.k holds report k.
   f.writeFreeTexts();
   ASSERT_TRUE(f.run("yy"));
-  EXPECT_EQ(f.t.readFile("ZEPT.1"), "an earlier report 1\r\n");
-  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.2")), "Report Submission Number: 1");
-  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: 3");
-  EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(3));
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.1")), "Report Submission Number: 1");
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: 2");
+  EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(2));
   EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.0")), "Report Submission Number: 0");
   EXPECT_FALSE(f.t.exists("PROBLEM.TMP"));
   EXPECT_TRUE(f.screenRestored());
+}
+
+// The first lines of a report that carries `number`.
+std::string ReportNumbered(int number) {
+  std::string bytes;
+  for (int k = 1; k <= 10; ++k) bytes += ".\r\n";
+  return bytes + "                Report Submission Number: " + std::to_string(number) + "\r\n.\r\n";
+}
+
+// A counter that started again (TESTER.DAT made anew) never numbers a report
+// with a number a report in \ZEPT already has.
+TEST(ReportFlow, ANewNumberIsAboveEveryNumberUsed) {
+  struct Case {
+    std::string_view name;
+    int counter;
+    std::map<std::string, std::string> files;  // in C:\ZEPT before F10
+    std::string archivedAs;                     // where ZEPT.RPT went, if there was one
+    int number;                                 // of the new report, and the stored counter
+  };
+  const Case cases[] = {
+      {"counter 0, ZEPT.1 holds report 1, ZEPT.RPT report 2", 0,
+       {{"ZEPT.1", ReportNumbered(1)}, {"ZEPT.RPT", ReportNumbered(2)}}, "ZEPT.2", 3},
+      {"an archive above the counter and no ZEPT.RPT", 0, {{"ZEPT.7", "seven\r\n"}}, "", 8},
+      {"a lower case archive name", 3, {{"zept.9", "nine\r\n"}}, "", 10},
+      {"a counter above every number keeps going up", 10,
+       {{"ZEPT.4", ReportNumbered(4)}, {"ZEPT.RPT", ReportNumbered(5)}}, "ZEPT.5", 11},
+      {"a report whose number is taken moves to the first free name", 4,
+       {{"ZEPT.4", ReportNumbered(4)}, {"ZEPT.RPT", ReportNumbered(4)}}, "ZEPT.5", 6},
+      {"the swap and screen files are no archives", 2,
+       {{"ZEPT.000", "swap"}, {"ZEPT.001", "swap"}, {"ZEPT.SCN", "screen"}, {"ZEPT.-0", "odd"},
+        {"ZEPT.07", "odd"}, {"ZEPT.1X", "odd"}},
+       "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlowFixture f;
+    f.t.writeFile("TESTER.DAT", TesterDat(c.counter));
+    for (const auto& [name, bytes] : c.files) f.t.writeFile(name, bytes);
+    ASSERT_TRUE(f.run("yy"));
+    EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: " + std::to_string(c.number));
+    EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(c.number));
+    if (!c.archivedAs.empty()) EXPECT_EQ(f.t.readFile(c.archivedAs), c.files.at("ZEPT.RPT"));
+    for (const auto& [name, bytes] : c.files) {
+      if (name != "ZEPT.RPT") EXPECT_EQ(f.t.readFile(name), bytes) << name;
+    }
+  }
 }
 
 TEST(ReportFlow, ADirectoryOfTheArchiveNameCountsAsTaken) {
@@ -224,18 +268,27 @@ TEST(ReportFlow, TheNumberBeforeTheLastIsTheLastArchived) {
   EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(32767));
 }
 
-TEST(ReportFlow, ACounterThatCannotBeStoredStopsTheReport) {
+// TESTER.DAT read-only: the reports are still made, each with a number of
+// its own, and each time the tester is told that the file is older.
+TEST(ReportFlow, ACounterThatCannotBeStoredStillNumbersEveryReportOnce) {
   FlowFixture f;
   f.t.writeFile("TESTER.DAT", TesterDat(5));
   f.t.writeFile("ZEPT.RPT", "the previous report\r\n");
   fs::permissions(f.t.zept / "TESTER.DAT", fs::perms::owner_read | fs::perms::group_read);
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
+  for (int number = 6; number <= 8; ++number) {
+    SCOPED_TRACE(number);
     f.recorder.frames.clear();
+    f.writeFreeTexts();
     ASSERT_TRUE(f.run("yy"));
-    ExpectPreviousReportKept(f, "Unable to write TESTER.DAT File", TesterDat(5));
-    EXPECT_FALSE(f.t.exists("ZEPT.5") || f.t.exists("ZEPT.6") || f.t.exists("ZEPT.7"));
+    EXPECT_NE(f.recorder.find("Unable to write TESTER.DAT File: the file on disk is older", 18), nullptr);
+    EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: " + std::to_string(number));
+    EXPECT_NE(f.t.readFile("ZEPT.RPT").find("\r\nName :                 T1\r\n"), std::string::npos);
+    EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(5));
+    EXPECT_TRUE(f.screenRestored());
   }
+  EXPECT_EQ(f.t.readFile("ZEPT.5"), "the previous report\r\n");
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.6")), "Report Submission Number: 6");
+  EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.7")), "Report Submission Number: 7");
 }
 
 TEST(ReportFlow, AnArchiveNameTakenInAnyFormIsPassedOver) {
