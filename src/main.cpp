@@ -2,6 +2,7 @@
 // the program's command tail from the arguments. The same executable is the
 // resident part (relay) and, at every pop-up, TRAVLEX over another program.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -17,8 +18,14 @@
 
 namespace {
 
+// The path the user started TRAVLEX by: a linked TRAVLEX.EXE belongs to the
+// installation where the link stands, not where its file is.
 std::filesystem::path executablePath(const char* argv0) {
   std::error_code ec;
+  const char* path = std::getenv("PATH");
+  if (auto started = travlex::StartedPath(argv0 ? argv0 : "", path ? path : "", std::filesystem::current_path(ec))) {
+    return *started;
+  }
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) self = std::filesystem::absolute(argv0, ec);
   return self;

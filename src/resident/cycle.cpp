@@ -150,6 +150,7 @@ void AskStayResident(App& app) {
 }
 
 void RemoveFromMemory(App& app) {
+  if (app.readyToLeave && !app.readyToLeave(app)) return;
   if (RemoveResident(app.scr) != kRemovalRefused) return;
   Screen& s = app.scr;
   // At the text position set before the last pop-down.
