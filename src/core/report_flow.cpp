@@ -8,6 +8,7 @@
 #include "app/prompts.h"
 #include "app/tester_file.h"
 #include "report/report.h"
+#include "report/report_twin.h"
 #include "screen/window.h"
 
 namespace travlex {
@@ -93,6 +94,7 @@ void CreateReportFlow(App& app) {
   if (archivePreviousReport(app)) {
     BuildReport(app, app.colors.ColorWindowHilite, app.colors.ColorWindow, app.cfg.companyLines[0],
                 app.cfg.DevLineCount, GetDateTime(s));
+    StoreMarkdownTwin(app);
   }
   WaitSeconds(s, 2);
   if (AskYesNo(app, "Create another ZEPT REPORT? 'Y'es or 'N'o") || app.state.ResidentMode) {
