@@ -77,7 +77,7 @@ struct Export {
   std::ostream& out;
   std::ostream& err;
   sqlite3* db = nullptr;
-  nlohmann::json json = nlohmann::json::array();
+  nlohmann::ordered_json json = nlohmann::ordered_json::array();
   int markdownCount = 0;
   bool refused = false;
 

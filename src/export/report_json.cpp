@@ -6,14 +6,14 @@ namespace travlex {
 namespace {
 
 template <std::size_t N>
-nlohmann::json Fields(const std::array<ReportFieldName, N>& names, const std::array<std::string, N>& values) {
-  nlohmann::json object = nlohmann::json::object();
+nlohmann::ordered_json Fields(const std::array<ReportFieldName, N>& names, const std::array<std::string, N>& values) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
   for (std::size_t i = 0; i < N; ++i) object[std::string(names[i].key)] = ExportText(values[i]);
   return object;
 }
 
-nlohmann::json Lines(const std::vector<std::string>& lines) {
-  nlohmann::json array = nlohmann::json::array();
+nlohmann::ordered_json Lines(const std::vector<std::string>& lines) {
+  nlohmann::ordered_json array = nlohmann::ordered_json::array();
   for (const std::string& l : lines) array.push_back(ExportText(l));
   return array;
 }
@@ -42,15 +42,15 @@ std::vector<ReportText> ReportTexts(const ReportRecord& r) {
           {"configSys", r.configSys ? &*r.configSys : nullptr}};
 }
 
-nlohmann::json ReportJson(const ReportRecord& r, std::string_view file, std::string_view sha256) {
-  nlohmann::json answers = nlohmann::json::array();
+nlohmann::ordered_json ReportJson(const ReportRecord& r, std::string_view file, std::string_view sha256) {
+  nlohmann::ordered_json answers = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < r.answers.size(); ++i) {
     answers.push_back({{"number", i + 1},
                        {"question", ExportText(r.answers[i].question)},
                        {"answer", ExportText(r.answers[i].answer)}});
   }
-  nlohmann::json texts = nlohmann::json::object();
-  for (const ReportText& t : ReportTexts(r)) texts[std::string(t.key)] = t.lines ? Lines(*t.lines) : nlohmann::json();
+  nlohmann::ordered_json texts = nlohmann::ordered_json::object();
+  for (const ReportText& t : ReportTexts(r)) texts[std::string(t.key)] = t.lines ? Lines(*t.lines) : nlohmann::ordered_json();
   return {{"version", kReportJsonVersion},
           {"file", std::string(file)},
           {"sha256", std::string(sha256)},

@@ -12,7 +12,7 @@ namespace travlex {
 inline constexpr int kReportJsonVersion = 1;
 
 // Text in UTF-8; the blanks the forms pad answers with are dropped.
-nlohmann::json ReportJson(const ReportRecord& report, std::string_view file, std::string_view sha256);
+nlohmann::ordered_json ReportJson(const ReportRecord& report, std::string_view file, std::string_view sha256);
 
 // The free texts and system files by their JSON and database names.
 struct ReportText {

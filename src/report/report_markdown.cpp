@@ -1,6 +1,7 @@
 #include "report/report_markdown.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <optional>
 
@@ -11,7 +12,7 @@ namespace {
 
 // Characters that mean something wherever they stand: escapes, code, emphasis,
 // links, HTML, entities, table cells, strike-through and (on GitHub) math.
-constexpr std::string_view kAlwaysEscaped = "\\`*_[]<|~&$";
+constexpr std::string_view kAlwaysEscaped = "`*_[]<|~&$";
 // Characters that start a block at the beginning of a line.
 constexpr std::string_view kLineStartEscaped = "#-+=>";
 
@@ -36,13 +37,15 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// "1." or "1)" opens an ordered list.
+// "1." or "1)" before a blank or the end opens an ordered list.
 std::size_t OrderedListMarker(std::string_view text) {
   std::size_t digits = 0;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits >= text.size()) return 0;
-  return text[digits] == '.' || text[digits] == ')' ? digits : 0;
+  if (digits == 0 || digits >= text.size() || (text[digits] != '.' && text[digits] != ')')) return 0;
+  return digits + 1 == text.size() || text[digits + 1] == ' ' ? digits : 0;
 }
+
+bool AsciiPunctuation(char c) { return c > ' ' && c < 0x7F && !std::isalnum(static_cast<unsigned char>(c)); }
 
 // Report text (code page 437) without its padding, as escaped Markdown.
 std::string Value(std::string_view reportText) { return MarkdownText(Cp437ToUtf8(Trim(reportText))); }
@@ -221,7 +224,7 @@ std::string StampLine(const ReportRecord& r) {
   std::string line = "Submission number " + std::to_string(r.number) + ", created " + r.date + " at " + r.time;
   const std::string company = Value(r.company);
   if (!company.empty()) line += " for " + company;
-  return line + ".";
+  return line;
 }
 
 // Everything but the system files, which come last.
@@ -275,7 +278,9 @@ std::string MarkdownText(std::string_view utf8, bool atLineStart) {
       continue;
     }
     const bool urlColon = c == ':' && t.substr(i + 1).starts_with("//");
-    if (kAlwaysEscaped.find(c) != std::string_view::npos || urlColon ||
+    // A backslash escapes only punctuation, and ends a line with a break.
+    const bool escapingBackslash = c == '\\' && (i + 1 == t.size() || AsciiPunctuation(t[i + 1]));
+    if (kAlwaysEscaped.find(c) != std::string_view::npos || urlColon || escapingBackslash ||
         (lineStart && kLineStartEscaped.find(c) != std::string_view::npos)) {
       out += '\\';
     }

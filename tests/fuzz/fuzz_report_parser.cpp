@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   const travlex::ReportRecord& r = *parsed.report;
-  const nlohmann::json exported = travlex::ReportJson(r, "ZEPT.RPT", std::string(64, '0'));
-  const nlohmann::json again = nlohmann::json::parse(exported.dump());
+  const nlohmann::ordered_json exported = travlex::ReportJson(r, "ZEPT.RPT", std::string(64, '0'));
+  const nlohmann::ordered_json again = nlohmann::ordered_json::parse(exported.dump());
   Require(again == exported);
   Require(again["tester"].size() == r.tester.size() && again["program"].size() == r.program.size());
   Require(again["developerAnswers"].size() == r.answers.size());

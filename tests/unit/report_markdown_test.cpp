@@ -174,6 +174,7 @@ constexpr std::string_view kHostile[] = {
     "&lt;b&gt; &amp; &#60;",
     "**bold** __bold__ *it* _it_ ~~gone~~ ~one~",
     "back\\slash at the end\\",
+    "C:\\APPS\\[x]\\*\\",
     "    indented like code",
     "~~~",
     "```",
@@ -207,7 +208,7 @@ TEST(ReportMarkdown, HostileAnswersReadAsTypedAndBreakNothing) {
     EXPECT_EQ(TypeOf(blocks[0]), "paragraph");
     EXPECT_EQ(PlainText(blocks[0]), typed + ": " + typed);
     EXPECT_EQ(PlainText(blocks[1]),
-              "Submission number 7, created 03-05-1994 at 09:07:05 for " + typed + ".");
+              "Submission number 7, created 03-05-1994 at 09:07:05 for " + typed);
     EXPECT_EQ(Headings(doc.get()),
               (std::vector<std::string>{"Program", "Tester and machine", "Collected by TRAVLEX",
                                         "Developer's questions", "Problem description", "Corrective action",
