@@ -125,9 +125,13 @@ void AppendText(std::string& out, std::string_view heading, const std::vector<st
       inParagraph = false;
       continue;
     }
-    logical += line;
+    logical += TrimEnd(line);
     const bool last = i + 1 == lines.size() || Trim(lines[i + 1]).empty();
-    if (!last && !EndedShort(line, lines[i + 1])) continue;
+    if (!last && !EndedShort(line, lines[i + 1])) {
+      // The editor wrapped at a blank, or cut a word that filled the line.
+      if (TrimEnd(line).size() < kTextLineWidth) logical += ' ';
+      continue;
+    }
     const std::string text = MarkdownText(Cp437ToUtf8(logical));
     logical.clear();
     if (text.empty()) continue;

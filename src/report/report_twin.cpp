@@ -23,6 +23,19 @@ void Tell(App& app, std::string_view text) {
   STATMSG(app.scr, text, noKeys, kMessageRow, app.colors.ColorWindow, app.colors.ColorWindowHilite, kMessageTicks);
 }
 
+enum class Previous { None, File, Blocked };
+
+// What holds the name ZEPT.MD now: nothing, a file to keep, or something that
+// cannot be opened (a directory, a file that cannot be read, a failing disk).
+Previous PreviousTwin(Screen& s, const std::string& name) {
+  const FileHandleResult f = FileOpen(s, name, 0, 4);
+  if (f.error == 0) {
+    FileClose(s, f.handle);
+    return Previous::File;
+  }
+  return f.error == doserr::kFileNotFound ? Previous::None : Previous::Blocked;
+}
+
 // Something answers to the name, even a file that cannot be opened.
 bool NameTaken(Screen& s, const std::string& name) {
   const FileHandleResult f = FileOpen(s, name, 0, 4);
@@ -62,13 +75,14 @@ std::string MarkdownArchiveName(int number) {
 void StoreMarkdownTwin(App& app) {
   Screen& s = app.scr;
   const ReportInput stored = ReadReportInput(s, app.dataFile("ZEPT.RPT"));
-  if (stored.state != InputState::Present) return;
+  if (stored.state == InputState::Missing) return;
+  if (stored.state == InputState::Unreadable) return Tell(app, "Unable to write ZEPT.MD File");
   const ParsedReport parsed = ParseReport(stored.bytes);
   if (!parsed.report) return;
   const std::string twin = app.dataFile("ZEPT.MD");
-  if (FileExists(s, twin)) {
+  if (const Previous previous = PreviousTwin(s, twin); previous != Previous::None) {
     const std::string archive = app.dataFile(MarkdownArchiveName(parsed.report->number - 1));
-    if (NameTaken(s, archive) || FileRename(s, twin, archive) != 0) {
+    if (previous == Previous::Blocked || NameTaken(s, archive) || FileRename(s, twin, archive) != 0) {
       Tell(app, "Unable to keep the previous ZEPT.MD File");
       return;
     }

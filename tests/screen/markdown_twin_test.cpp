@@ -119,11 +119,21 @@ TEST(MarkdownTwin, EveryReportGetsItsTwinAndThePreviousOneKeepsItsNumber) {
 
 TEST(MarkdownTwin, ATwinThatCannotBeWrittenIsSaidAndTheReportStays) {
   Flow f;
-  fs::create_directory(f.t.zept / "ZEPT.MD");
+  f.t.pc.dos.fault = {.failAt = 2, .only = DosOp::Create};  // ZEPT.RPT's new file, then ZEPT.MD's
   f.run();
   EXPECT_TRUE(f.said("Unable to write ZEPT.MD File"));
   EXPECT_EQ(f.t.readFile("ZEPT.RPT"), ReportWithoutTwin(0));
+  EXPECT_FALSE(f.t.exists("ZEPT.MD"));
   EXPECT_TRUE(f.said("Create another ZEPT REPORT? 'Y'es or 'N'o"));
+}
+
+TEST(MarkdownTwin, ADirectoryNamedZeptMdIsNeitherMovedNorReplaced) {
+  Flow f;
+  fs::create_directory(f.t.zept / "ZEPT.MD");
+  f.run();
+  EXPECT_TRUE(f.said("Unable to keep the previous ZEPT.MD File"));
+  EXPECT_TRUE(fs::is_directory(f.t.zept / "ZEPT.MD"));
+  EXPECT_EQ(f.t.readFile("ZEPT.RPT"), ReportWithoutTwin(0));
 }
 
 TEST(MarkdownTwin, ATakenArchiveNameKeepsBothOldFilesAndIsSaid) {

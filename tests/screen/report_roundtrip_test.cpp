@@ -18,14 +18,15 @@ using test::ReportInputs;
 constexpr DateTime kNow{1994, 3, 5, 9, 7, 4, 50};
 
 // A whole-line value comes back empty when it was blank: the report writes
-// such a line as ".".
+// such a line as ".", so a "." typed alone reads back empty too.
 std::string Blanked(std::string_view line) {
-  return line.find_first_not_of(' ') == std::string_view::npos ? std::string() : std::string(line);
+  return line.find_first_not_of(' ') == std::string_view::npos || line == "." ? std::string() : std::string(line);
 }
 
 std::vector<std::string> BlankedLines(const std::optional<std::vector<std::string>>& lines) {
   std::vector<std::string> out;
-  if (lines) for (const std::string& l : *lines) out.push_back(Blanked(l));
+  if (!lines) return out;
+  for (const std::string& l : *lines) out.push_back(Blanked(l));
   return out;
 }
 
@@ -113,7 +114,9 @@ std::vector<RoundTripCase> Cases() {
   ReportInputs shortFiles = ScreenTestInputs();
   shortFiles.tester = Numbered("T", 20);
   shortFiles.program = Numbered("P", 4);
-  cases.push_back({"short_data_files", shortFiles, {"", "", "", "", ""}, 7});
+  // The counter line follows the 20 answers and reads as answer 21; line 34,
+  // the number, is missing and reads as 0.
+  cases.push_back({"short_data_files", shortFiles, {"", "", "", "", ""}, 0});
 
   cases.push_back({"largest_bench_inputs", test::LargestReportInputs(),
                    {"80386SX", "3.5 HD ", "3.5 HD ", "EGA      ", "Occassionally"}, 41});
@@ -143,7 +146,8 @@ TEST_P(ReportRoundTrip, ParsingTheBuiltReportGivesBackEveryField) {
   EXPECT_EQ(r.number, c.number);
 
   // Tester lines 1-33 in report order; the coprocessor is the machine's.
-  const std::vector<std::string>& T = in.tester;
+  std::vector<std::string> T = in.tester;
+  T.push_back(in.counterLine);
   const std::vector<std::string> tester = {
       Line(T, 1),  Line(T, 2),  Line(T, 3),  Line(T, 4),  Line(T, 5),  Line(T, 6),  Line(T, 7),
       Line(T, 8),  c.codes.processor,         Line(T, 10), Line(T, 11), Line(T, 12),
@@ -178,7 +182,9 @@ TEST_P(ReportRoundTrip, ParsingTheBuiltReportGivesBackEveryField) {
   EXPECT_EQ(r.recommendation, BlankedLines(in.applic));
   EXPECT_EQ(r.autoexecBat, BlankedLines(in.autoexec));
   ASSERT_EQ(r.configSys.has_value(), in.config.has_value());
-  if (in.config) EXPECT_EQ(*r.configSys, BlankedLines(in.config));
+  if (in.config) {
+    EXPECT_EQ(*r.configSys, BlankedLines(in.config));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltReports, ReportRoundTrip, ::testing::ValuesIn(Cases()),

@@ -39,16 +39,16 @@ std::string Report(int counter, bool withConfigSys) {
   return t.readFile("ZEPT.RPT");
 }
 
-struct Run {
+struct ExportRun {
   int status;
   std::string out;
   std::vector<std::string> errors;  // one per line
 };
 
-Run Export(std::vector<std::string> args) {
+ExportRun Export(std::vector<std::string> args) {
   std::ostringstream out, err;
   const int status = RunExport(args, out, err);
-  Run r{status, out.str(), {}};
+  ExportRun r{status, out.str(), {}};
   std::istringstream lines(err.str());
   for (std::string l; std::getline(lines, l);) r.errors.push_back(l);
   return r;
@@ -69,7 +69,7 @@ struct Files {
 
 TEST(Export, MarkdownIsZeptMdWithoutTheCollectedFacts) {
   const Files f;
-  const Run r = Export({f.good});
+  const ExportRun r = Export({f.good});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.errors.empty());
   const std::string bytes = test::ReadHostFile(f.good);
@@ -96,7 +96,7 @@ void ExpectMatchesSchema(const json& value, const json& schema, const std::strin
 
 TEST(Export, JsonHasEveryFieldByItsNameAndFollowsTheSchema) {
   const Files f;
-  const Run r = Export({"--format", "json", f.good, f.archived});
+  const ExportRun r = Export({"--format", "json", f.good, f.archived});
   ASSERT_EQ(r.status, 0);
   const json reports = json::parse(r.out);
   ASSERT_EQ(reports.size(), 2u);
@@ -135,9 +135,11 @@ TEST(Export, EveryFileThatIsNoReportIsRefusedAndTheOthersStillExported) {
     std::string bytes;
     std::string line;
   };
+  std::size_t thirtyLines = 0;
+  for (int n = 0; n < 30; ++n) thirtyLines = report.find("\r\n", thirtyLines) + 2;
   const std::vector<Bad> bad = {
       {"notes.txt", "Dear developer,\r\n", ":1: not a TRAVLEX report: expected \".\""},
-      {"cut.RPT", report.substr(0, report.size() / 2), ": not a TRAVLEX report:"},
+      {"cut.RPT", report.substr(0, thirtyLines), ":31: not a TRAVLEX report: the report ends too early"},
       {"utf16.RPT", "\xFF\xFE" + utf16, ":1: not a TRAVLEX report: UTF-16 text"},
       {"unix.RPT", ".\n", ":1: not a TRAVLEX report: line ends in LF without CR"},
   };
@@ -145,7 +147,7 @@ TEST(Export, EveryFileThatIsNoReportIsRefusedAndTheOthersStillExported) {
   for (const Bad& b : bad) args.push_back(f.write(b.name, b.bytes));
   args.push_back((f.dir.path() / "missing.RPT").string());
   args.push_back(f.archived);
-  const Run r = Export(args);
+  const ExportRun r = Export(args);
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(r.errors.size(), bad.size() + 1);
   for (std::size_t i = 0; i < bad.size(); ++i) {
@@ -187,7 +189,7 @@ TEST(Export, TheDatabaseHoldsEachReportOnceAndNothingOfARefusedFile) {
   const std::string db = (f.dir.path() / "reports.sqlite").string();
   const std::string copy = f.write("COPY.RPT", test::ReadHostFile(f.good));
   const std::string bad = f.write("bad.RPT", test::ReadHostFile(f.good).substr(0, 900));
-  const Run first = Export({"--db", db, f.good, bad, f.archived});
+  const ExportRun first = Export({"--db", db, f.good, bad, f.archived});
   EXPECT_EQ(first.status, 1);
   EXPECT_EQ(first.out, "");
   ASSERT_EQ(first.errors.size(), 1u);
@@ -206,7 +208,7 @@ TEST(Export, TheDatabaseHoldsEachReportOnceAndNothingOfARefusedFile) {
   EXPECT_EQ(d.count("SELECT COUNT(*) FROM texts JOIN reports ON reports.id = reportId "
                     "WHERE submissionNumber = 6 AND kind = 'configSys'"), 0);
 
-  const Run again = Export({"--db", db, f.archived, copy, f.good});
+  const ExportRun again = Export({"--db", db, f.archived, copy, f.good});
   EXPECT_EQ(again.status, 0);
   EXPECT_TRUE(again.errors.empty());
   EXPECT_EQ(counts(), (std::vector<long long>{2, 4, 9}));
@@ -215,7 +217,7 @@ TEST(Export, TheDatabaseHoldsEachReportOnceAndNothingOfARefusedFile) {
 TEST(Export, WrongArgumentsAreSaidWithTheUsage) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"--format", "xml", "ZEPT.RPT"}, {"--db"}, {"--colour", "ZEPT.RPT"}}) {
-    const Run r = Export(args);
+    const ExportRun r = Export(args);
     EXPECT_EQ(r.status, 2);
     ASSERT_FALSE(r.errors.empty());
     EXPECT_EQ(r.errors[1].rfind("usage: travlex-export", 0), 0u);

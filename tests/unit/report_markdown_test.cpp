@@ -245,13 +245,14 @@ TEST(ReportMarkdown, SystemFilesWithFencesInsideStayOneClosedBlockEach) {
 
 TEST(ReportMarkdown, WrappedLinesJoinAndLinesEndedShortStartANewLine) {
   ReportRecord r = Sample();
-  const std::string wrapped = std::string(50, 'a') + " bbbbbbb ";  // 59 wide: "cccccccccc" did not fit
-  r.problem = {wrapped, "cccccccccc dd", "short", "next line", std::string(60, 'x'), "yy"};
+  // The editor stores lines without trailing blanks: 58 wide, "cccccccccc" did not fit.
+  const std::string wrapped = std::string(50, 'a') + " bbbbbbb";
+  r.problem = {wrapped, "cccccccccc dd", "short", "next line", "", std::string(60, 'x'), "yy"};
   const test::GfmDocument doc = test::ParseGfm(ReportMarkdown(r, {}, "ZEPT.RPT"));
   const std::vector<cmark_node*> problem = SectionAfter(doc.get(), "Problem description");
-  ASSERT_EQ(problem.size(), 1u);
-  EXPECT_EQ(PlainText(problem[0]),
-            std::string(50, 'a') + " bbbbbbb cccccccccc dd\nshort\nnext line\n" + std::string(60, 'x') + "yy");
+  ASSERT_EQ(problem.size(), 2u);
+  EXPECT_EQ(PlainText(problem[0]), std::string(50, 'a') + " bbbbbbb cccccccccc dd\nshort\nnext line");
+  EXPECT_EQ(PlainText(problem[1]), std::string(60, 'x') + "yy");  // a word cut at the width
 }
 
 TEST(ReportMarkdown, LargestInputsStayWithinGitHubsLimitCutOnlyInTheSystemFiles) {
