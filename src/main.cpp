@@ -15,6 +15,7 @@
 #include "relay/resident_kernel.h"
 #include "host/terminal.h"
 #include "host/terminal_check.h"
+#include "report/collected_facts.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   try {
     host.emplace(pc, popUp.has_value());
     kernel.setChordsSeen(host->reportsEveryKey());
+    travlex::SessionFactSources().reportsEveryKey = host->reportsEveryKey();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "TRAVLEX: %s\n", e.what());
     return 1;

@@ -69,6 +69,12 @@ struct Sweep {
   Files before;
 };
 
+// The files but ZEPT.MD, which is written after the report is complete.
+Files WithoutTwin(Files files) {
+  files.erase("ZEPT.MD");
+  return files;
+}
+
 struct FaultKind {
   std::string_view name;
   int error;
@@ -109,11 +115,15 @@ TEST(FaultSweep, EveryOperationOfTheReportFlowFailedInTurn) {
       EXPECT_TRUE((after.count("ZEPT.RPT") && after.at("ZEPT.RPT") == kPrevious) ||
                   (after.count("ZEPT.4") && after.at("ZEPT.4") == kPrevious));
       // The free texts go only with a complete report.
-      if (after != done) {
+      if (WithoutTwin(after) != WithoutTwin(done)) {
         for (std::string_view text : {"PROBLEM.TMP", "CORRECT.TMP", "APPLIC.TMP"}) {
           EXPECT_EQ(after.count(std::string(text)), 1u) << text;
         }
         EXPECT_TRUE(s.told("TESTER.DAT") || s.told("ZEPT.RPT")) << "no message named a file";
+      } else if (after != done) {
+        // The report is complete; only its Markdown twin is missing, and said.
+        EXPECT_FALSE(after.count("ZEPT.MD"));
+        EXPECT_TRUE(s.told("ZEPT.MD")) << "no message named ZEPT.MD";
       }
       // A report numbered 5 exists only with the counter 5 stored.
       if (after.count("ZEPT.RPT") && after.at("ZEPT.RPT") != kPrevious) {
