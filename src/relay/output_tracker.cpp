@@ -44,6 +44,12 @@ std::size_t OutputTracker::feed(std::string_view bytes) {
       safe = i + 1;
       continue;
     }
+    // So does a whole colour change, nearly as common.
+    if (const std::size_t sgr = atBoundary() ? ColourChangeLength(bytes, i) : 0; sgr != 0) {
+      i += sgr - 1;
+      safe = i + 1;
+      continue;
+    }
     step(static_cast<unsigned char>(bytes[i]));
     if (atBoundary()) safe = i + 1;
   }

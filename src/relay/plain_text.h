@@ -1,8 +1,10 @@
 // Plain text: the printable ASCII characters, carriage return and line feed,
-// which make up the bulk of what programs write and change no terminal mode.
+// which with colour changes make up the bulk of what programs write and
+// change no terminal mode.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -31,6 +33,18 @@ inline constexpr std::array<uint8_t, 256> kByteClasses = [] {
   classes['\n'] |= kPlain;
   return classes;
 }();
+
+// The length of a whole colour change (SGR: ESC [ digits and separators m)
+// at `at`, else 0. It changes no mode and moves no cursor.
+inline std::size_t ColourChangeLength(std::string_view text, std::size_t at) {
+  if (at + 2 >= text.size() || text[at] != '\x1b' || text[at + 1] != '[') return 0;
+  for (std::size_t k = at + 2; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == 'm') return k + 1 - at;
+    if (!((c >= '0' && c <= '9') || c == ';' || c == ':')) return 0;
+  }
+  return 0;
+}
 
 inline bool ByteIs(char c, uint8_t kind) { return (kByteClasses[static_cast<unsigned char>(c)] & kind) != 0; }
 inline bool PlainText(char c) { return ByteIs(c, byte_class::kPlain); }

@@ -71,15 +71,21 @@ class ScreenModel {
  private:
   void clearCells();
   void chooseCallbacks();
+  struct TextLine {
+    std::size_t from, to;
+    std::size_t lastReset;  // the last colour change in it that resets the pen
+    bool glyph, final;
+  };
   void learn(std::string_view text);
-  void learnPlainRun(std::string_view run);
+  void learnLines(std::string_view text, const std::vector<TextLine>& lines, std::size_t end, bool tailGlyph);
+  static void keepColours(std::string_view line, std::string& colours);
   void write(std::string_view text);
   int cursorColumnUnclamped() const;
 
   VtermInput input_;
-  // What is known of the lines of plain text just learned: a line that ends
-  // where it began changes nothing, and libvterm need not see it.
-  struct PlainLines {
+  // What is known of the lines of text just learned: a line that ends where
+  // it began changes nothing but the pen, and libvterm need not see it.
+  struct KnownLines {
     int lastRow = -1;    // where the last whole line left the cursor
     int fixedRow = -1;   // a row a line feed no longer leaves
     bool scrolls = false;  // ... because it is the foot of the scroll region
@@ -87,6 +93,8 @@ class ScreenModel {
     bool atHome = false;   // the cursor stands at the start of fixedRow
   } lines_;
   long rowsScrolled_ = 0;
+  std::vector<TextLine> textLines_;  // kept between feeds for their room
+  std::string leftOutColours_;
 
   std::unique_ptr<void, VTermDeleter> vt_;
   int rows_, columns_;

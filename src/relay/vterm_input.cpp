@@ -34,16 +34,44 @@ std::string_view VtermInput::clean(std::string_view bytes) {
   }
   out_.clear();
   out_.reserve(in.size() + 8);
-  for (std::size_t i = 0; i < in.size();) {
-    // Outside a sequence, plain text goes as it is.
+  // ASCII is looked at in place and copied a stretch at a time; only
+  // multi-byte characters and surplus separators are not copied as they are.
+  const char* p = in.data();
+  const std::size_t n = in.size();
+  std::size_t from = 0, i = 0;
+  while (i < n) {
+    // The bulk: text outside a sequence, digits inside one.
     if (!inSequence_) {
-      const std::size_t from = i;
-      while (i < in.size() && ByteIs(in[i], byte_class::kAscii)) ++i;
-      out_.append(in.substr(from, i - from));
-      if (i == in.size()) break;
+      while (i < n && static_cast<unsigned char>(p[i]) < 0x80 && p[i] != 0x1B) ++i;
+    } else {
+      while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
     }
-    if (!character(in, i)) break;
+    if (i == n) break;
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    // A colour change too short to hold surplus separators passes whole.
+    if (c == 0x1B && !inSequence_) {
+      const std::size_t sgr = ColourChangeLength(in, i);
+      if (sgr != 0 && sgr <= kMaxSeparators) {
+        i += sgr;
+        continue;
+      }
+    }
+    if (c < 0x80) {
+      if (!asciiInSequence(c)) {
+        out_.append(in.substr(from, i - from));
+        from = i + 1;
+      }
+      ++i;
+      continue;
+    }
+    out_.append(in.substr(from, i - from));
+    if (!character(in, i)) {
+      from = i;
+      break;
+    }
+    from = i;
   }
+  out_.append(in.substr(from, i - from));
   return out_;
 }
 
@@ -53,7 +81,7 @@ bool VtermInput::character(std::string_view in, std::size_t& at) {
   const unsigned char lead = static_cast<unsigned char>(in[at]);
   const int length = EncodedLength(lead);
   if (length == 1) {
-    sequenceByte(lead);
+    looseByte(lead);
     ++at;
     return true;
   }
@@ -77,20 +105,33 @@ bool VtermInput::character(std::string_view in, std::size_t& at) {
   return true;
 }
 
-// Separators are counted from any escape on, whatever libvterm makes of the
-// bytes in between (controls are carried out inside a sequence, which goes
-// on): cutting a little too much never harms, missing a sequence would. A
-// bracket never ends one: it opens the parameters, after the escape or after
-// intermediates libvterm may take or skip.
-void VtermInput::sequenceByte(unsigned char c) {
-  if (c == 0x1B || c == 0x9B) {
+// An ASCII byte while a sequence may be open (or an escape opening one):
+// false when it must be left out. Separators are counted from any escape
+// on, whatever libvterm makes of the bytes in between (controls are carried
+// out inside a sequence, which goes on): cutting a little too much never
+// harms, missing a sequence would. A bracket never ends one: it opens the
+// parameters, after the escape or after intermediates libvterm may take or
+// skip.
+bool VtermInput::asciiInSequence(unsigned char c) {
+  if (c == 0x1B) {
     inSequence_ = true;
     separators_ = 0;
   } else if (c == 0x18 || c == 0x1A) {
     inSequence_ = false;  // cancelled
-  } else if (inSequence_) {
-    if ((c == ';' || c == ':') && ++separators_ > kMaxSeparators) return;
-    if (c >= 0x40 && c <= 0x7E && c != '[') inSequence_ = false;
+  } else if (c == ';' || c == ':') {
+    return ++separators_ <= kMaxSeparators;
+  } else if (c >= 0x40 && c <= 0x7E && c != '[') {
+    inSequence_ = false;
+  }
+  return true;
+}
+
+// A byte from 0x80 on that starts no character: the eight-bit CSI opens a
+// sequence; the others pass as they are.
+void VtermInput::looseByte(unsigned char c) {
+  if (c == 0x9B) {
+    inSequence_ = true;
+    separators_ = 0;
   }
   out_ += static_cast<char>(c);
 }

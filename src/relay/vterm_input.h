@@ -20,7 +20,8 @@ class VtermInput {
 
  private:
   bool character(std::string_view in, std::size_t& at);
-  void sequenceByte(unsigned char c);
+  bool asciiInSequence(unsigned char c);
+  void looseByte(unsigned char c);
 
   bool inSequence_ = false;
   int separators_ = 0;
