@@ -72,7 +72,10 @@ void put(Writer& w, const AppState& s) {
 
 void get(Reader& r, AppState& s) {
   s.ResidentMode = r.flag(), s.DataDrive = static_cast<char>(r.u8()), s.StartDir = r.bytes();
-  s.SubmissionCounter = static_cast<int16_t>(r.i32());
+  // The counter is kept in 16 bits; a wider number is damage, not a wrap-around.
+  const int32_t counter = r.i32();
+  if (counter < INT16_MIN || counter > INT16_MAX) r.ok = false;
+  s.SubmissionCounter = static_cast<int16_t>(counter);
   s.editMaxChars = r.i32(), s.editMaxLines = r.i32();
   s.firstPopDown = r.flag(), s.kernelSetUp = r.flag();
   PopUpScreen& p = s.popUp;

@@ -82,6 +82,26 @@ TEST(AppStateRecord, DamagedRecordsAreRejectedWhole) {
   }
 }
 
+// The counter is written as 32 bits but held in 16: a wider number in a
+// record with a good checksum must not load as a different counter.
+TEST(AppStateRecord, ACounterBeyondSixteenBitsIsDamage) {
+  constexpr std::size_t kHeader = 24;
+  AppState s = fullState();
+  s.StartDir = "ZEPT";
+  const std::string good = SerializeAppState(s);
+  const std::size_t counterAt = kHeader + 1 + 1 + 4 + s.StartDir.size();
+  ASSERT_EQ(good.substr(counterAt, 4), std::string("\xBF\xFE\xFF\xFF", 4));  // -321
+  for (const uint32_t counter : {70000u, 32768u, 0xFFFF7FFFu}) {
+    std::string bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[counterAt + i] = static_cast<char>(counter >> (8 * i));
+    const uint32_t crc = AppStateChecksum(std::string_view(bytes).substr(kHeader));
+    for (int i = 0; i < 4; ++i) bytes[kHeader - 4 + i] = static_cast<char>(crc >> (8 * i));
+    const AppStateLoad load = ParseAppState(bytes);
+    EXPECT_FALSE(load.state) << counter;
+    EXPECT_EQ(load.error, "the state record is damaged") << counter;
+  }
+}
+
 // A record whose checksum is right but whose values no screen could use.
 TEST(AppStateRecord, ValuesOutOfRangeAreRejectedEvenWithAGoodChecksum) {
   const struct {
