@@ -58,7 +58,7 @@ TEST(AppStateRecord, DamagedRecordsAreRejectedWhole) {
   std::string flipped = good;
   flipped[good.size() / 2] ^= 0x01;
   std::string newer = good;
-  newer[14] = 3;  // the version just after the magic
+  newer[14] = 4;  // the version just after the magic, one newer
   std::string longer = good + "x";
   std::string foreign = good;
   foreign[0] = 'X';

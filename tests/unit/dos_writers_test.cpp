@@ -176,11 +176,19 @@ TEST(TwoWriters, WholeReplacementsNeverMix) {
 TEST(TwoWriters, AHeldFileLockMakesTheOtherCopyWait) {
   test::TestPc t;
   t.writeFile("TESTER.DAT", "1\r\n");
-  Pipe events, go;
+  Pipe events, go, start;
+  // Started before the lock is taken, so that it shares none of this
+  // process's descriptors; it writes once told to.
+  const Writer other = Start(
+      t,
+      [&](Dos& d) {
+        start.receive();
+        return d.replaceFile("TESTER.DAT", "other\r\n");
+      },
+      std::nullopt, events, go);
   auto lock = std::make_optional<FileLock>(t.scr, "C:\\ZEPT\\TESTER.DAT");
   ASSERT_EQ(lock->error(), 0);
-  const Writer other =
-      Start(t, [](Dos& d) { return d.replaceFile("TESTER.DAT", "other\r\n"); }, std::nullopt, events, go);
+  start.send('s');
   EXPECT_EQ(events.receive(), 'W');
   EXPECT_EQ(ReplaceFile(t.scr, "C:\\ZEPT\\TESTER.DAT", "2\r\n"), 0) << "the holder itself never waits";
   EXPECT_EQ(t.readFile("TESTER.DAT"), "2\r\n");
