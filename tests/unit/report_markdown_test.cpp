@@ -2,7 +2,6 @@
 // line breaks of the free texts, and the size GitHub accepts.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -288,15 +287,20 @@ TEST(ReportMarkdown, LargestInputsStayWithinGitHubsLimitCutOnlyInTheSystemFiles)
       lines.push_back(literal.substr(at, end - at));
       at = end + 1;
     }
-    std::smatch m;
+    // "[... N lines left out here; ZEPT.RPT holds the whole NAME ...]"
+    const std::string noteEnd = " lines left out here; ZEPT.RPT holds the whole " + names[f] + " ...]";
     std::size_t noteAt = 0;
+    std::size_t leftOut = 0;
     for (; noteAt < lines.size(); ++noteAt) {
-      static const std::regex note(R"(\[\.\.\. (\d+) lines left out here; ZEPT\.RPT holds the whole (\S+) \.\.\.\])");
-      if (std::regex_match(lines[noteAt], m, note)) break;
+      const std::string& l = lines[noteAt];
+      if (l.starts_with("[... ") && l.ends_with(noteEnd)) {
+        const std::string digits = l.substr(5, l.size() - 5 - noteEnd.size());
+        ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << l;
+        leftOut = std::stoul(digits);
+        break;
+      }
     }
     ASSERT_LT(noteAt, lines.size()) << names[f];
-    EXPECT_EQ(m[2].str(), names[f]);
-    const std::size_t leftOut = std::stoul(m[1].str());
     const std::size_t head = noteAt;
     const std::size_t tail = lines.size() - noteAt - 1;
     const std::vector<std::string>& whole = *files[f];
