@@ -124,6 +124,13 @@ class Resident : public ::testing::Test {
     return WaitUntil([&] { return t.query("#{pane_width}x#{pane_height}") ==
                                   std::to_string(columns) + "x" + std::to_string(rows); });
   }
+  // The terminal has the size, and the shell sees it through the relay.
+  bool shellSeesSize(TmuxSession& t, int columns, int rows) {
+    return sizeIs(t, columns, rows) && WaitUntil([&] {
+             run(t, "clear; stty size");
+             return t.waitFor(std::to_string(rows) + " " + std::to_string(columns), 500ms);
+           });
+  }
 
   void run(TmuxSession& t, std::string_view line) {
     t.send(line, true);
@@ -186,13 +193,7 @@ TEST_F(Resident, TheShellFollowsTheTerminalSize) {
   auto t = start();
   atPrompt(*t);
   t->resize(100, 30);
-  ASSERT_TRUE(sizeIs(*t, 100, 30));
-  // The size reaches the shell through the relay's own wake-up: asked
-  // again until it shows.
-  EXPECT_TRUE(WaitUntil([&] {
-    run(*t, "clear; stty size");
-    return t->waitFor("30 100", 500ms);
-  })) << t->screen();
+  EXPECT_TRUE(shellSeesSize(*t, 100, 30)) << t->screen();
 }
 
 // A terminal smaller than 80x25 cannot show TRAVLEX: the hotkey is refused,
@@ -201,7 +202,7 @@ TEST_F(Resident, ASmallTerminalRefusesThePopUp) {
   auto t = start();
   atPrompt(*t);
   t->resize(70, 20);
-  ASSERT_TRUE(sizeIs(*t, 70, 20));
+  ASSERT_TRUE(shellSeesSize(*t, 70, 20)) << t->screen();
   const std::string swap = readFile(inst.zept() / "ZEPT.001");
   t->send("C-]");
   run(*t, "echo after-$((6*7))");
@@ -210,7 +211,7 @@ TEST_F(Resident, ASmallTerminalRefusesThePopUp) {
   EXPECT_EQ(t->query("#{alternate_on}"), "0");
   EXPECT_EQ(readFile(inst.zept() / "ZEPT.001"), swap) << "the swap file is left as it was";
   t->resize(80, 25);
-  ASSERT_TRUE(sizeIs(*t, 80, 25));
+  ASSERT_TRUE(shellSeesSize(*t, 80, 25)) << t->screen();
   popUpAndDown(*t, "F9");
 }
 
@@ -509,7 +510,9 @@ TEST_F(Resident, AForeignSocketFolderIsExplainedAndLeavesNothing) {
     fs::remove_all(socketFolder());
     fs::create_directory(socketFolder());
     ::chmod(socketFolder().c_str(), c.mode);
-    if (c.owner != 0) ASSERT_EQ(::chown(socketFolder().c_str(), c.owner, c.owner), 0);
+    if (c.owner != 0) {
+      ASSERT_EQ(::chown(socketFolder().c_str(), c.owner, c.owner), 0);
+    }
     auto t = start();
     ASSERT_TRUE(t->waitFor("[exit 1]")) << c.what << "\n" << t->screen();
     const std::string s = t->command("capture-pane -p -J -t 0");  // wrapped lines joined
