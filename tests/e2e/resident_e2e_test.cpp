@@ -418,8 +418,9 @@ TEST_F(Resident, TheRefusalOfRemovalAtTheBottomRowScrolls) {
   t->send("n", true);
   ASSERT_TRUE(t->waitFor("Should FERROLAN remain in memory? 'Y'es or 'N'o")) << t->screen();
   t->send("n", true);
-  ASSERT_TRUE(t->waitFor("Press any key to continue ")) << t->screen();
-  EXPECT_EQ(t->row(24), std::string(9, ' ') + "Unable to terminate at this time. Try later.") << t->screen();
+  ASSERT_TRUE(t->waitFor("Press any key to continue")) << t->screen();
+  // Written over the status line at less's cursor, then scrolled up a row.
+  EXPECT_EQ(t->row(24).substr(9, 44), "Unable to terminate at this time. Try later.") << t->screen();
   EXPECT_EQ(t->row(25), "Press any key to continue") << t->screen();  // the pane drops the trailing blank
   EXPECT_EQ(t->cursor(), "26,24,1\n");
   t->send("x", true);
