@@ -160,7 +160,7 @@ std::string PrivateFolderProblem(const std::filesystem::path& dir, bool isDirect
 std::optional<std::string> GatherLine(std::string& gathered, std::string_view piece, bool& broken) {
   const std::size_t end = piece.find('\n');
   gathered.append(piece.substr(0, end));
-  broken = gathered.size() > kMaxLine;
+  broken = gathered.size() >= kMaxLine;
   if (broken || end == std::string_view::npos) return std::nullopt;
   return gathered;
 }
@@ -199,21 +199,22 @@ std::vector<ControlRequest> ControlServer::serve(const std::vector<pollfd>& poll
   std::vector<Client> open;
   for (Client& c : clients_) {
     const auto it = std::find_if(polled.begin(), polled.end(), [&](const pollfd& p) { return p.fd == c.fd.get(); });
-    bool keep = true;
-    if (it != polled.end() && it->revents != 0) {
+    bool broken = false;
+    std::optional<std::string> line;
+    // Whatever is there, without waiting for more.
+    while (it != polled.end() && it->revents != 0 && !broken && !line) {
       char buf[kMaxLine];
       const ssize_t n = ::recv(c.fd.get(), buf, sizeof buf, MSG_DONTWAIT);
-      const bool retry = n < 0 && (errno == EAGAIN || errno == EINTR);
-      bool broken = !retry && n <= 0;
-      if (n > 0) {
-        if (auto line = GatherLine(c.line, std::string_view(buf, static_cast<std::size_t>(n)), broken)) {
-          done.push_back({std::move(c.fd), std::move(*line)});
-          continue;
-        }
-      }
-      keep = !broken;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) break;
+      broken = n <= 0;
+      if (n > 0) line = GatherLine(c.line, std::string_view(buf, static_cast<std::size_t>(n)), broken);
     }
-    if (keep && now < c.deadline) open.push_back(std::move(c));
+    if (line) {
+      done.push_back({std::move(c.fd), std::move(*line)});
+    } else if (!broken && now < c.deadline) {
+      open.push_back(std::move(c));
+    }
   }
   clients_ = std::move(open);
   if (!polled.empty() && polled.front().fd == listen_ && polled.front().revents & POLLIN) accept(now);

@@ -73,8 +73,6 @@ std::optional<RelaySetup> RelaySetupFromVariables(const VariableLookup& lookup) 
   }
   auto text = [&](const char* name) { return lookup(name).value_or(""); };
   RelaySetup s;
-  s.listen.reset(listen);
-  s.master.reset(master);
   s.swapping = swapping != 0;
   s.swapBase = text(kBaseVariable);
   s.screenFile = text(kScreenVariable);
@@ -82,6 +80,9 @@ std::optional<RelaySetup> RelaySetupFromVariables(const VariableLookup& lookup) 
   s.program = text(kProgramVariable);
   s.hotkeyCode = text(kHotkeyVariable);
   if (s.swapBase.empty() || s.socketPath.empty() || s.program.empty()) return std::nullopt;
+  // Taken over only by a whole setup: a broken one closes nothing.
+  s.listen.reset(listen);
+  s.master.reset(master);
   return s;
 }
 

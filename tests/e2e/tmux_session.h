@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace travlex::e2e {
 
@@ -52,6 +53,17 @@ class TmuxSession {
   std::string tmux(const std::string& args) const;
   std::string socket_;
 };
+
+// Polls `done` until it holds; false after the timeout.
+template <typename Condition>
+bool WaitUntil(Condition done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 // F10 from the menu, Y, then N to "Create another": the run ends. `said`, when
 // given, must show between Y and the last question. Empty when every step

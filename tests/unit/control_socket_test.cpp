@@ -116,8 +116,8 @@ TEST_F(ControlSocket, ACrowdOfIdleClientsCannotLockOutTheNext) {
   std::vector<UniqueFd> idle;
   for (std::size_t i = 0; i < ControlServer::kMaxClients + 2; ++i) {
     idle.push_back(ConnectTo(dir.path() / "zept.sock"));
+    turn(server, t0);
   }
-  turn(server, t0);
   EXPECT_EQ(server.pending(), ControlServer::kMaxClients);
   UniqueFd client = ConnectTo(dir.path() / "zept.sock");
   Send(client, "NAME\n");
