@@ -45,6 +45,10 @@ class ScreenModel {
 
   void feed(std::string_view bytes);
   void resize(int rows, int columns);
+  // The room taken by working buffers, which a large output grows; and
+  // giving it back.
+  std::size_t roomHeld() const;
+  void releaseRoom();
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }

@@ -17,6 +17,8 @@ class VtermInput {
   // version copies string fragments with strncpy). A character cut off by
   // the end of a read waits for the rest in the next.
   std::string_view clean(std::string_view bytes);
+  std::size_t roomHeld() const { return out_.capacity() + held_.capacity(); }
+  void releaseRoom() { std::string().swap(out_); }
 
  private:
   bool character(std::string_view in, std::size_t& at);
