@@ -29,6 +29,17 @@ TEST(VtermInput, CleansWhatLibvtermWouldMisread) {
       {"a character cut by the end of a read", {"x\xe4", "\xb8\xad"}, "x\xe4\xb8\xad"},
       {"a stray continuation byte is libvterm's to show", {"\xbf"}, "\xbf"},
       {"fifteen separators at most", {"\x1b[" + std::string(20, ';') + "m"}, "\x1b[" + std::string(15, ';') + "m"},
+      {"colour changes pass whole", {"\x1b[1;2;3;4;5;6mA\x1b[38:2::1:2:3mB\x1b[m"},
+       "\x1b[1;2;3;4;5;6mA\x1b[38:2::1:2:3mB\x1b[m"},
+      {"a colour change with surplus separators is cut",
+       {"a\x1b[1" + std::string(17, ';') + "4m\x1b[1" + std::string(17, ':') + "4m"},
+       "a\x1b[1" + std::string(15, ';') + "4m\x1b[1" + std::string(15, ':') + "4m"},
+      {"a colour change cut by a read and its separators counted across",
+       {"\x1b[1" + std::string(10, ';'), std::string(10, ';') + "m\x1b[" + std::string(16, ';') + "m"},
+       "\x1b[1" + std::string(15, ';') + "m\x1b[" + std::string(15, ';') + "m"},
+      {"an escape inside a sequence starts the count again",
+       {"\x1b[" + std::string(10, ';') + "\x1b[" + std::string(15, ';') + "m"},
+       "\x1b[" + std::string(10, ';') + "\x1b[" + std::string(15, ';') + "m"},
   };
   for (const auto& c : cases) {
     VtermInput input;
