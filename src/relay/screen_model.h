@@ -81,7 +81,7 @@ class ScreenModel {
     bool glyph, final;
   };
   void learn(std::string_view text);
-  void learnLines(std::string_view text, const std::vector<TextLine>& lines, std::size_t end, bool tailGlyph);
+  void learnLines(std::string_view text, const std::vector<TextLine>& lines, bool tailGlyph);
   static void keepColours(std::string_view line, std::string& colours);
   void write(std::string_view text);
   int cursorColumnUnclamped() const;
