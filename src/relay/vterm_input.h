@@ -22,11 +22,14 @@ class VtermInput {
 
  private:
   bool character(std::string_view in, std::size_t& at);
-  bool asciiInSequence(unsigned char c);
+  enum class Verdict { Keep, Drop, Guard };
+  Verdict asciiInSequence(unsigned char c);
   void looseByte(unsigned char c);
 
   bool inSequence_ = false;
   int separators_ = 0;
+  bool afterEscape_ = false;
+  int param_ = -1;  // the last parameter of a colour change so far, -1: none
   std::string held_;
   std::string out_;
 };
