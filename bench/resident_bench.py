@@ -149,11 +149,31 @@ def timed_cat(where, payload, env, cwd, argv_for):
         os.remove(stamp)
     p = Pty(argv_for(script), env, cwd)
     ok = p.read_until(b"BENCH-DONE", timeout=300)
+    cpu = cpu_seconds(p.pid) + cpu_seconds(tmux_server(argv_for(script)))
     p.close()
     if not ok or not os.path.exists(stamp):
         return None
     s, e = open(stamp).read().split()
-    return float(e) - float(s)
+    return float(e) - float(s), cpu
+
+
+def cpu_seconds(pid):
+    """User and system time of a process, all its threads, so far."""
+    if not pid:
+        return 0.0
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except OSError:
+        return 0.0
+
+
+def tmux_server(argv):
+    if argv[0] != "tmux":
+        return 0
+    out = subprocess.run(argv[:3] + ["display-message", "-p", "#{pid}"], capture_output=True, text=True).stdout
+    return int(out.strip()) if out.strip() else 0
 
 
 def latency(env, zept, answers):
@@ -248,7 +268,8 @@ def main():
     env.pop("NO_COLOR", None)
     tmux_sock = f"travlex-bench-{os.getpid()}"
 
-    print("throughput of 50 MiB (seconds, lower is better; best of 3; ratio to the plain pty)")
+    print("throughput of 50 MiB (seconds, lower is better; best of 3; ratio to the plain pty;"
+          " CPU time of the relay or of tmux)")
     for kind, line in (("plain", PLAIN_LINE), ("coloured", COLOURED_LINE)):
         for alternate in (False, True):
             payload = os.path.join(base, "payload")
@@ -261,14 +282,18 @@ def main():
             floor = None
             for name, argv_for in peers.items():
                 run_env = dict(env, COMSPEC=os.path.join(zept, "bench-shell.sh")) if "relay" in name else env
-                times = [t for t in (timed_cat(name, payload, run_env, zept, argv_for) for _ in range(3)) if t]
+                runs = [r for r in (timed_cat(name, payload, run_env, zept, argv_for) for _ in range(3)) if r]
                 subprocess.run(["tmux", "-L", tmux_sock, "kill-server"], stderr=subprocess.DEVNULL)
                 screen = "alternate" if alternate else "main"
-                shown = f"{min(times):.3f}" if times else "failed"
-                if times and floor is None:
-                    floor = min(times)
-                ratio = f"  {min(times) / floor:.2f}x" if times and floor else ""
-                print(f"  {kind:8} {screen:9} screen  {name:14} {shown}{ratio}", flush=True)
+                best = min(runs) if runs else None
+                shown = f"{best[0]:.3f}" if best else "failed"
+                if best and floor is None:
+                    floor = best[0]
+                ratio = f"  {best[0] / floor:.2f}x" if best and floor else ""
+                # CPU time of the relay (or tmux server and client): steadier
+                # than wall time on a busy machine.
+                cpu = f"  cpu {min(r[1] for r in runs):.2f} s" if runs and name != "plain pty" else ""
+                print(f"  {kind:8} {screen:9} screen  {name:14} {shown}{ratio}{cpu}", flush=True)
             os.remove(payload)
 
     print("latency (milliseconds, median of 20)")

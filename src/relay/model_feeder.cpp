@@ -1,7 +1,10 @@
 #include "relay/model_feeder.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+
+#include <chrono>
 
 namespace travlex {
 namespace {
@@ -11,10 +14,17 @@ constexpr std::size_t kMaxQueued = 256 * 1024;
 // Output this small (an echoed key, a prompt) is learned at once: waking
 // the other thread would cost more than the learning.
 constexpr std::size_t kLearnAtOnce = 512;
+// Output quiet this long ends a burst: the room it took goes back.
+constexpr std::chrono::milliseconds kBurstOver{100};
+// Buffers up to this size are kept between bursts.
+constexpr std::size_t kKeptRoom = 4096;
 
 }  // namespace
 
 ModelFeeder::ModelFeeder(int rows, int columns) : model_(rows, columns) {
+  // One heap for both threads: a second arena would keep what the model's
+  // thread once used resident for good.
+  mallopt(M_ARENA_MAX, 1);
   // Signals stay with the relay's own thread.
   sigset_t all, before;
   sigfillset(&all);
@@ -61,8 +71,17 @@ void ModelFeeder::resize(int rows, int columns) {
 void ModelFeeder::work() {
   std::string batch;
   std::unique_lock<std::mutex> hold(lock_);
+  const auto due = [this] { return stopping_ || !queued_.empty(); };
   for (;;) {
-    changed_.wait(hold, [this] { return stopping_ || !queued_.empty(); });
+    if (!changed_.wait_for(hold, kBurstOver, due)) {
+      if (batch.capacity() > kKeptRoom || queued_.capacity() > kKeptRoom || model_.roomHeld() > kKeptRoom) {
+        std::string().swap(batch);
+        std::string().swap(queued_);
+        model_.releaseRoom();
+        malloc_trim(0);
+      }
+      changed_.wait(hold, due);
+    }
     if (stopping_) return;
     batch.swap(queued_);
     busy_ = true;

@@ -241,6 +241,16 @@ void ScreenModel::feed(std::string_view bytes) {
   if (!text.empty()) learn(text);
 }
 
+std::size_t ScreenModel::roomHeld() const {
+  return input_.roomHeld() + leftOutColours_.capacity() + textLines_.capacity() * sizeof(TextLine);
+}
+
+void ScreenModel::releaseRoom() {
+  input_.releaseRoom();
+  std::string().swap(leftOutColours_);
+  std::vector<TextLine>().swap(textLines_);
+}
+
 void ScreenModel::write(std::string_view text) {
   if (!text.empty()) vterm_input_write(Vt(vt_), text.data(), text.size());
 }

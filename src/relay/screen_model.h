@@ -45,6 +45,10 @@ class ScreenModel {
 
   void feed(std::string_view bytes);
   void resize(int rows, int columns);
+  // The room taken by working buffers, which a large output grows; and
+  // giving it back.
+  std::size_t roomHeld() const;
+  void releaseRoom();
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -77,7 +81,7 @@ class ScreenModel {
     bool glyph, final;
   };
   void learn(std::string_view text);
-  void learnLines(std::string_view text, const std::vector<TextLine>& lines, std::size_t end, bool tailGlyph);
+  void learnLines(std::string_view text, const std::vector<TextLine>& lines, bool tailGlyph);
   static void keepColours(std::string_view line, std::string& colours);
   void write(std::string_view text);
   int cursorColumnUnclamped() const;

@@ -72,17 +72,23 @@ void ScreenModel::learn(std::string_view text) {
       i = end;
       continue;
     }
-    write(text.substr(pending, i - pending));
-    learnLines(text, lines, end, (seen & byte_class::kGlyph) != 0);
-    pending = i = end;
+    // libvterm may learn a text cut in two writes differently (a character
+    // or a combining mark split from what it belongs to): what comes before
+    // the first line goes with it, learned whole, and the tail after the
+    // last line goes with what follows.
+    lines.front().from = pending;
+    if (pending != i) lines_.atHome = false;
+    learnLines(text, lines, (seen & byte_class::kGlyph) != 0);
+    if (lines.back().to != end) lines_.atHome = false;
+    pending = lines.back().to;
+    i = end;
   }
   write(text.substr(pending));
 }
 
-// `lines` cover text up to their last one; `end` ends the stretch, whose
-// tail after the last line may hold a glyph.
-void ScreenModel::learnLines(std::string_view text, const std::vector<TextLine>& lines, std::size_t end,
-                             bool tailGlyph) {
+// A glyph in the tail after the last line (`tailGlyph`) is printed after
+// all of them.
+void ScreenModel::learnLines(std::string_view text, const std::vector<TextLine>& lines, bool tailGlyph) {
   // The glyph printed last is libvterm's to repeat: the line holding it is
   // always learned.
   std::size_t lastGlyph = lines.size();
@@ -129,11 +135,6 @@ void ScreenModel::learnLines(std::string_view text, const std::vector<TextLine>&
     lines_.atHome = lines_.fixedRow == row;
   }
   write(colours);
-  const std::size_t tail = lines.back().to;
-  if (tail < end) {
-    write(text.substr(tail, end - tail));
-    lines_.atHome = false;
-  }
 }
 
 // The colour changes of (the end of) a line left out, added to those of

@@ -1,5 +1,6 @@
 #include "relay/vterm_input.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "relay/plain_text.h"
@@ -21,6 +22,21 @@ int EncodedLength(unsigned char lead) {
 }
 
 bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// A colour change whose last parameter is a bare 38 or 48 (a colour form to
+// follow, and none does).
+bool AwaitsColour(int param) { return param == 38 || param == 48; }
+
+bool EndsAwaitingColour(std::string_view sgr) {
+  std::size_t k = sgr.size() - 1;  // the final m
+  int value = 0, scale = 1;
+  while (k > 0 && sgr[k - 1] >= '0' && sgr[k - 1] <= '9') {
+    --k;
+    if (scale <= 100) value += (sgr[k] - '0') * scale;
+    scale *= 10;
+  }
+  return k > 0 && sgr[k - 1] != ':' && scale <= 1000 && AwaitsColour(value);
+}
 
 }  // namespace
 
@@ -44,22 +60,32 @@ std::string_view VtermInput::clean(std::string_view bytes) {
     if (!inSequence_) {
       while (i < n && static_cast<unsigned char>(p[i]) < 0x80 && p[i] != 0x1B) ++i;
     } else {
-      while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+      for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
+        afterEscape_ = false;
+        if (param_ >= 0) param_ = std::min(param_ * 10 + (p[i] - '0'), 1000);
+      }
     }
     if (i == n) break;
     const unsigned char c = static_cast<unsigned char>(p[i]);
     // A colour change too short to hold surplus separators passes whole.
     if (c == 0x1B && !inSequence_) {
       const std::size_t sgr = ColourChangeLength(in, i);
-      if (sgr != 0 && sgr <= kMaxSeparators) {
+      if (sgr != 0 && sgr <= kMaxSeparators && !EndsAwaitingColour(in.substr(i, sgr))) {
         i += sgr;
         continue;
       }
     }
     if (c < 0x80) {
-      if (!asciiInSequence(c)) {
+      const Verdict verdict = asciiInSequence(c);
+      if (verdict != Verdict::Keep) {
         out_.append(in.substr(from, i - from));
         from = i + 1;
+        if (verdict == Verdict::Guard && separators_ < kMaxSeparators) {
+          out_ += ':';
+          from = i;
+        } else if (verdict == Verdict::Guard) {
+          out_ += '\x18';
+        }
       }
       ++i;
       continue;
@@ -105,25 +131,38 @@ bool VtermInput::character(std::string_view in, std::size_t& at) {
   return true;
 }
 
-// An ASCII byte while a sequence may be open (or an escape opening one):
-// false when it must be left out. Separators are counted from any escape
-// on, whatever libvterm makes of the bytes in between (controls are carried
-// out inside a sequence, which goes on): cutting a little too much never
-// harms, missing a sequence would. A bracket never ends one: it opens the
+// An ASCII byte while a sequence may be open (or an escape opening one).
+// Separators are counted from any escape on, whatever libvterm makes of the
+// bytes in between (controls are carried out inside a sequence, which goes
+// on): cutting a little too much never harms, missing a sequence would; a
+// surplus one is dropped. A bracket never ends one: it opens the
 // parameters, after the escape or after intermediates libvterm may take or
-// skip.
-bool VtermInput::asciiInSequence(unsigned char c) {
+// skip. A colour change ending in a bare 38 or 48 makes libvterm read a
+// parameter past the last (left from earlier sequences, or never set): an
+// empty sub-parameter is given it (a colour form it ignores), or where no
+// separator is left the change is cancelled.
+VtermInput::Verdict VtermInput::asciiInSequence(unsigned char c) {
+  const bool afterEscape = afterEscape_;
+  afterEscape_ = false;
   if (c == 0x1B) {
     inSequence_ = true;
     separators_ = 0;
+    afterEscape_ = true;
+    param_ = -1;
   } else if (c == 0x18 || c == 0x1A) {
     inSequence_ = false;  // cancelled
   } else if (c == ';' || c == ':') {
-    return ++separators_ <= kMaxSeparators;
-  } else if (c >= 0x40 && c <= 0x7E && c != '[') {
+    param_ = c == ';' && param_ >= 0 ? 0 : -1;
+    return ++separators_ <= kMaxSeparators ? Verdict::Keep : Verdict::Drop;
+  } else if (c == '[') {
+    param_ = afterEscape ? 0 : -1;
+  } else if (c >= 0x40 && c <= 0x7E) {
     inSequence_ = false;
+    if (c == 'm' && AwaitsColour(param_)) return Verdict::Guard;
+  } else if (c >= 0x20) {
+    param_ = -1;  // a prefix or an intermediate: not a colour change
   }
-  return true;
+  return Verdict::Keep;
 }
 
 // A byte from 0x80 on that starts no character: the eight-bit CSI opens a
@@ -133,6 +172,8 @@ void VtermInput::looseByte(unsigned char c) {
     inSequence_ = true;
     separators_ = 0;
   }
+  afterEscape_ = false;
+  param_ = -1;  // libvterm takes no eight-bit CSI in UTF-8
   out_ += static_cast<char>(c);
 }
 

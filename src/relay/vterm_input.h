@@ -17,14 +17,19 @@ class VtermInput {
   // version copies string fragments with strncpy). A character cut off by
   // the end of a read waits for the rest in the next.
   std::string_view clean(std::string_view bytes);
+  std::size_t roomHeld() const { return out_.capacity() + held_.capacity(); }
+  void releaseRoom() { std::string().swap(out_); }
 
  private:
   bool character(std::string_view in, std::size_t& at);
-  bool asciiInSequence(unsigned char c);
+  enum class Verdict { Keep, Drop, Guard };
+  Verdict asciiInSequence(unsigned char c);
   void looseByte(unsigned char c);
 
   bool inSequence_ = false;
   int separators_ = 0;
+  bool afterEscape_ = false;
+  int param_ = -1;  // the last parameter of a colour change so far, -1: none
   std::string held_;
   std::string out_;
 };

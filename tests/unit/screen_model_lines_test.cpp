@@ -87,6 +87,8 @@ TEST(ScreenModelLines, EndsAsAModelThatLearnedEveryLine) {
       {"coloured lines inside an open device control string", 25, 80,
        "\x1b[?1049h\x1bP" + Lines(60) + ColouredLines(100) + "\x1b\\x"},
       {"coloured lines inside an open control sequence", 25, 80, "\x1b[?1049h\x1b[" + ColouredLines(100)},
+      {"a stray byte in the line-drawing set just before the lines", 5, 12, "\x1b(0\x1b[?1049h\x81y\r\n\r\n"},
+      {"a combining mark just after the lines", 25, 80, "\x1b[?1049h" + Lines(60) + "\x1b[25;80Hx" + Lines(2) + "q\xcc\x81"},
       {"a colour change too long for libvterm", 25, 80,
        Lines(60) + "\x1b[" + std::string(40, ';') + "1m" + Lines(60) + ColouredLines(60)},
   };

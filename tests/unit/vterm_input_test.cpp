@@ -29,6 +29,22 @@ TEST(VtermInput, CleansWhatLibvtermWouldMisread) {
       {"a character cut by the end of a read", {"x\xe4", "\xb8\xad"}, "x\xe4\xb8\xad"},
       {"a stray continuation byte is libvterm's to show", {"\xbf"}, "\xbf"},
       {"fifteen separators at most", {"\x1b[" + std::string(20, ';') + "m"}, "\x1b[" + std::string(15, ';') + "m"},
+      {"colour changes pass whole", {"\x1b[1;2;3;4;5;6mA\x1b[38:2::1:2:3mB\x1b[m"},
+       "\x1b[1;2;3;4;5;6mA\x1b[38:2::1:2:3mB\x1b[m"},
+      {"a colour change with surplus separators is cut",
+       {"a\x1b[1" + std::string(17, ';') + "4m\x1b[1" + std::string(17, ':') + "4m"},
+       "a\x1b[1" + std::string(15, ';') + "4m\x1b[1" + std::string(15, ':') + "4m"},
+      {"a colour change cut by a read and its separators counted across",
+       {"\x1b[1" + std::string(10, ';'), std::string(10, ';') + "m\x1b[" + std::string(16, ';') + "m"},
+       "\x1b[1" + std::string(15, ';') + "m\x1b[" + std::string(15, ';') + "m"},
+      {"a colour change awaiting its colour form is given an empty one",
+       {"\x1b[38m\x1b[1;048m\x1b[3", "8mA\x1b[4:38m\x1b[?38m\x1b[38;5m\x1b(38m"},
+       "\x1b[38:m\x1b[1;048:m\x1b[38:mA\x1b[4:38m\x1b[?38m\x1b[38;5m\x1b(38m"},
+      {"one with no separator left is cancelled", {"\x1b[" + std::string(15, ';') + "48mB"},
+       "\x1b[" + std::string(15, ';') + "48\x18" "B"},
+      {"an escape inside a sequence starts the count again",
+       {"\x1b[" + std::string(10, ';') + "\x1b[" + std::string(15, ';') + "m"},
+       "\x1b[" + std::string(10, ';') + "\x1b[" + std::string(15, ';') + "m"},
   };
   for (const auto& c : cases) {
     VtermInput input;
