@@ -29,8 +29,6 @@ struct InputFile {
   int error = 0;
 };
 
-void note(ReportWriter& w, std::size_t held) { w.peakHeld = std::max(w.peakHeld, held); }
-
 void flush(ReportWriter& w) {
   if (w.pending.empty() || w.error) return;
   const Transfer t = FileWrite(w.s, w.handle, w.pending);
@@ -195,7 +193,6 @@ InputState CopyTextFile(ReportWriter& w, std::string_view name) {
   if (in.error) return InputStateOf(in.error);
   LineCopy sink{w};
   const ScanResult r = ScanLines(w.s, in.handle, sink);
-  note(w, w.pending.capacity() + r.bufferBytes);
   showCount(w);
   return r.error ? InputState::Unreadable : InputState::Present;
 }
