@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/hotkey_watch.h"
-#include "host/key_encoder.h"
+#include "relay/hotkey_watch.h"
+#include "relay/key_encoder.h"
 #include "host/kitty_keys.h"
 
 namespace travlex {

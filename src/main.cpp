@@ -2,21 +2,31 @@
 // the program's command tail from the arguments. The same executable is the
 // resident part (relay) and, at every pop-up, TRAVLEX over another program.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "core/startup.h"
-#include "host/relay.h"
-#include "host/resident_kernel.h"
+#include "core/usage.h"
+#include "relay/handoff.h"
+#include "relay/relay.h"
+#include "relay/resident_kernel.h"
 #include "host/terminal.h"
 #include "host/terminal_check.h"
+#include "report/collected_facts.h"
 
 namespace {
 
+// The path the user started TRAVLEX by: a linked TRAVLEX.EXE belongs to the
+// installation where the link stands, not where its file is.
 std::filesystem::path executablePath(const char* argv0) {
   std::error_code ec;
+  const char* path = std::getenv("PATH");
+  if (auto started = travlex::StartedPath(argv0 ? argv0 : "", path ? path : "", std::filesystem::current_path(ec))) {
+    return *started;
+  }
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) self = std::filesystem::absolute(argv0, ec);
   return self;
@@ -35,14 +45,20 @@ std::string commandTail(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto relay = travlex::ImportRelaySetup()) return travlex::RunRelay(std::move(*relay));
+  // Asked how to use it: answered with or without a terminal, nothing touched.
+  if (auto answer = travlex::InformationAsked({argv + 1, argv + argc}, TRAVLEX_VERSION)) {
+    std::fputs(answer->c_str(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+  travlex::ProcessStart start = travlex::TakeProcessStart();
+  if (start.role == travlex::ProcessRole::Relay) return travlex::RunRelay(std::move(*start.relay));
   // Without a screen the tester could not see what keys would do: refuse
   // before anything, files included, is touched.
   if (const std::string refusal = travlex::TerminalRefusal(travlex::ThisTerminal()); !refusal.empty()) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
+    std::fprintf(stderr, "%s; TRAVLEX.EXE --help says how to use it\n", refusal.c_str());
     return 1;
   }
-  const std::optional<travlex::PopUpStart> popUp = travlex::TakePopUpStart();
+  const std::optional<travlex::PopUpStart> popUp = std::move(start.popUp);
   const std::filesystem::path self = executablePath(argv[0]);
 
   travlex::Machine pc;
@@ -55,6 +71,7 @@ int main(int argc, char** argv) {
   try {
     host.emplace(pc, popUp.has_value());
     kernel.setChordsSeen(host->reportsEveryKey());
+    travlex::SessionFactSources().reportsEveryKey = host->reportsEveryKey();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "TRAVLEX: %s\n", e.what());
     return 1;
@@ -74,5 +91,6 @@ int main(int argc, char** argv) {
   }
   host.reset();  // the terminal back as it was, the last screen left on it
   if (kernel.becomesRelay()) return kernel.execRelay();
+  if (!kernel.complaint().empty()) std::fprintf(stderr, "TRAVLEX: %s\n", kernel.complaint().c_str());
   return code;
 }

@@ -19,6 +19,9 @@ struct App {
   ConfigFields cfg;
   ColorRoles colors;
   AppState state;
+  // Asked before the program ends at the tester's request, while work is
+  // held unsaved; false when the tester goes back to it. Set at start-up.
+  bool (*readyToLeave)(App&) = nullptr;
 
   // F8 is offered when the developer has set questions: DevLineCount above 0.
   bool developerQuestionsSet() const { return NumericValue(cfg.DevLineCount) > 0; }

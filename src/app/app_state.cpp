@@ -6,7 +6,7 @@ namespace travlex {
 namespace {
 
 constexpr std::string_view kMagic = "TRAVLEX STATE\x1A";
-constexpr uint16_t kVersion = 2;
+constexpr uint16_t kVersion = 3;
 constexpr std::size_t kHeaderSize = kMagic.size() + 2 + 4 + 4;
 // Nothing the application keeps comes near this; a larger length is damage.
 constexpr uint32_t kMaxPayload = 1u << 20;
@@ -63,7 +63,7 @@ void put(Writer& w, const AppState& s) {
   w.flag(s.testerFileFound), w.flag(s.programFileFound);
   w.flag(s.testerUnsaved), w.flag(s.programUnsaved);
   w.bytes(std::string_view(reinterpret_cast<const char*>(s.lineStore.data()), s.lineStore.size()));
-  w.i32(s.lineCount), w.bytes(s.unsavedText);
+  w.i32(s.lineCount), w.bytes(s.unsavedText), w.flag(s.unsavedTextCut);
   for (const std::string& a : s.tester.answers) w.bytes(a);
   w.u32(static_cast<uint32_t>(s.programAnswers.size()));
   for (const std::string& a : s.programAnswers) w.bytes(a);
@@ -85,7 +85,7 @@ void get(Reader& r, AppState& s) {
   s.testerUnsaved = r.flag(), s.programUnsaved = r.flag();
   const std::string store = r.bytes();
   s.lineStore.assign(store.begin(), store.end());
-  s.lineCount = r.i32(), s.unsavedText = r.bytes();
+  s.lineCount = r.i32(), s.unsavedText = r.bytes(), s.unsavedTextCut = r.flag();
   for (std::string& a : s.tester.answers) a = r.bytes();
   const uint32_t programCount = r.u32();
   s.programAnswers.clear();
@@ -156,7 +156,8 @@ int SaveAppState(App& app, std::string_view fileName) {
 }
 
 std::string LoadAppState(App& app, std::string_view fileName) {
-  const WholeFile file = ReadWholeFile(app.scr, fileName);
+  // One byte past the largest record shows a record too long.
+  const WholeFile file = ReadWholeFile(app.scr, fileName, kHeaderSize + kMaxPayload + 1);
   if (file.error) return "the state record cannot be read";
   AppStateLoad load = ParseAppState(file.bytes);
   if (!load.state) return load.error;

@@ -51,6 +51,7 @@ struct AppState {
   RecordBlock lineStore = RecordBlock(kLineStoreWords * 2, 0);
   int lineCount = 0;  // lines of the text in the line store
   std::string unsavedText;  // the file whose text the store holds unsaved, if any
+  bool unsavedTextCut = false;  // its file holds more lines than the store
   TesterData tester;
   std::vector<std::string> programAnswers;
   std::array<std::string, kDevQuestionCount> devAnswers;

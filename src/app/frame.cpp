@@ -19,6 +19,7 @@ void ClickSound(App& app) { Click(app.scr); }
 
 void ExitToDos(App& app, bool click) {
   if (click) ClickSound(app);
+  if (app.readyToLeave && !app.readyToLeave(app)) return;
   SetBlink(app.scr, true);
   ClearScreen(app.scr, 0x07);
   SetCursor(app.scr, {.row = 1, .column = 1, .visible = true});

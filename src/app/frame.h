@@ -10,6 +10,8 @@ void MainFrame(App& app);
 // 800 Hz for 0.2 ticks.
 void ClickSound(App& app);
 // Blinking back on, colour 7 on 0, cursor home and visible, screen cleared, end.
-[[noreturn]] void ExitToDos(App& app, bool click = true);
+// Returns only when work is held unsaved and the tester goes back to it
+// (App::readyToLeave).
+void ExitToDos(App& app, bool click = true);
 
 }  // namespace travlex

@@ -22,7 +22,9 @@ void Notice(Screen& s, std::string_view message, uint8_t statusAttr) {
 
 // The whole file through DOS; nullopt when it cannot be read.
 std::optional<std::string> ReadHelpFile(Screen& s, std::string_view fileName) {
-  WholeFile file = ReadWholeFile(s, fileName);
+  // Many times the size of any help file: a larger one is not read whole.
+  constexpr std::size_t kLargest = 4 << 20;
+  WholeFile file = ReadWholeFile(s, fileName, kLargest);
   if (file.error) return std::nullopt;
   return std::move(file.bytes);
 }

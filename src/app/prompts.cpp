@@ -18,6 +18,12 @@ void Notice(App& app, std::string_view message, int ticks) {
           ticks);
 }
 
+void TellWhyUnwritten(App& app, std::string_view fullName, int error) {
+  const std::string name(fullName);
+  if (error == doserr::kLockViolation) Notice(app, name + " is in use by another copy of TRAVLEX.");
+  if (error == doserr::kLinkOutside) Notice(app, name + " is a link leading out of its directory.");
+}
+
 void StandardBox(App& app, int top, int left, int bottom, int right, std::string title, int page) {
   const auto& colour = app.cfg.colorNumber;
   WindowArgs box{.frame = 1,

@@ -20,6 +20,12 @@ bool AskYesNo(App& app, std::string_view question);
 // A notice at row 18 for `ticks` clock ticks (0: until a key is pressed).
 void Notice(App& app, std::string_view message, int ticks = kNoticeTicks);
 
+// When a write failed because another copy of TRAVLEX holds the file, or
+// because the name is a link leading out of its directory, says so in a
+// notice naming the file (the caller's own notice follows); nothing for
+// other failures.
+void TellWhyUnwritten(App& app, std::string_view fullName, int error);
+
 // The standard box: frame 1 in the window hilite colour on the window
 // background, shadow, title in the window colour. The inside is
 // top..bottom, left..right.

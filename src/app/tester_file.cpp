@@ -17,9 +17,10 @@ int16_t SubmissionCounterOf(const std::vector<std::string_view>& testerLines) {
 }
 
 int LoadTesterFile(App& app) {
-  const WholeFile file = ReadWholeFile(app.scr, app.dataFile("TESTER.DAT"));
+  const LeadingLines file =
+      ReadLeadingLines(app.scr, app.dataFile("TESTER.DAT"), kTesterAnswerCount + 1, kDatLineWidth);
   if (file.error) return file.error;
-  const auto lines = SplitTextLines(file.bytes);
+  const std::vector<std::string_view> lines(file.lines.begin(), file.lines.end());
   // Answers that could not be written are newer than the file's.
   if (!app.state.testerUnsaved) {
     for (std::size_t k = 1; k <= kTesterAnswerCount; ++k) {
@@ -36,6 +37,21 @@ int SaveTesterFile(App& app) {
   const int error = WriteTextLines(app.scr, app.dataFile("TESTER.DAT"), lines);
   app.state.testerUnsaved = error != 0;
   return error;
+}
+
+int SaveTesterAnswers(App& app) {
+  const std::string name = app.dataFile("TESTER.DAT");
+  const FileLock lock(app.scr, name);
+  if (lock.error()) {
+    app.state.testerUnsaved = true;
+    return lock.error();
+  }
+  const LeadingLines file = ReadLeadingLines(app.scr, name, kTesterAnswerCount + 1, kDatLineWidth);
+  if (file.error == 0) {
+    app.state.SubmissionCounter =
+        SubmissionCounterOf(std::vector<std::string_view>(file.lines.begin(), file.lines.end()));
+  }
+  return SaveTesterFile(app);
 }
 
 int16_t IntegerValue(std::string_view text) {

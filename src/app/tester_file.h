@@ -13,6 +13,9 @@ namespace travlex {
 struct App;
 
 inline constexpr int kTesterAnswerCount = 33;
+// The .DAT readers keep no more of a line than this: no answer is wider
+// than a screen row, and a huge file must not be read whole.
+inline constexpr std::size_t kDatLineWidth = 80;
 
 // The width the tester form pads each answer to, in file order (line 1 first).
 inline constexpr std::array<int, kTesterAnswerCount> kTesterAnswerWidths = {
@@ -39,6 +42,10 @@ int LoadTesterFile(App& app);
 // Writes TESTER.DAT anew from app.tester and app.SubmissionCounter; 0 or an
 // error code, which testerUnsaved then records.
 [[nodiscard]] int SaveTesterFile(App& app);
+// The tester's answers written the same way, with the counter the file holds
+// at that moment (another copy may have advanced it since it was read); the
+// read and the write are one step for other copies.
+[[nodiscard]] int SaveTesterAnswers(App& app);
 
 // A text read as a whole number the way numeric input reads one: leading
 // blanks skipped, an optional sign, digits and a fraction, rounded to the

@@ -19,7 +19,9 @@ std::optional<std::string> ReadExeField(App& app, int32_t position, std::size_t 
 }
 
 bool SaveExeField(App& app, int32_t position, std::string_view text) {
-  if (WriteConfigField(app.scr, app.state.DataDrive, position, text) == 0) return true;
+  const int error = WriteConfigField(app.scr, app.state.DataDrive, position, text);
+  if (error == 0) return true;
+  TellWhyUnwritten(app, app.dataFile(kExeName), error);
   Notice(app, "Unable to write " + app.dataFile(kExeName) + ": nothing was saved.");
   return false;
 }

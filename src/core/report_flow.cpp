@@ -14,6 +14,7 @@
 #include "forms/dat_file.h"
 #include "forms/dev_file.h"
 #include "report/report.h"
+#include "report/report_twin.h"
 #include "screen/window.h"
 
 namespace travlex {
@@ -147,6 +148,7 @@ void CreateReportFlow(App& app) {
   if (numberTheReport(app)) {
     BuildReport(app, app.colors.ColorWindowHilite, app.colors.ColorWindow, app.cfg.companyLines[0],
                 app.cfg.DevLineCount, GetDateTime(s));
+    StoreMarkdownTwin(app);
   }
   WaitSeconds(s, 2);
   if (AskYesNo(app, "Create another ZEPT REPORT? 'Y'es or 'N'o") || app.state.ResidentMode) {

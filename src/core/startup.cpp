@@ -6,6 +6,7 @@
 #include "app/frame.h"
 #include "app/prompts.h"
 #include "config/setup.h"
+#include "core/leaving.h"
 #include "core/main_menu.h"
 #include "core/report_flow.h"
 #include "editor/documents.h"
@@ -210,9 +211,13 @@ Next dosShell(App& app) {
   return Next::Key;
 }
 
-Next exitToDos(App& app) { ExitToDos(app); }
+Next exitToDos(App& app) {
+  ExitToDos(app);
+  return Next::Key;  // back to the work held unsaved
+}
 
 Next systemError(App& app) {
+  if (!ReadyToLeave(app)) return Next::Key;
   ClearScreen(app.scr, kPlain);
   WriteAt(app.scr, "Error in system contact your test developer, thank you...", 1, 1, kPlain);
   SetCursor(app.scr, {.row = 2, .column = 1, .visible = true});
@@ -267,6 +272,7 @@ void top(App& app) {
 }  // namespace
 
 void MainLoop(App& app, bool atMenu) {
+  app.readyToLeave = ReadyToLeave;
   for (;;) {
     if (!atMenu) top(app);
     atMenu = false;

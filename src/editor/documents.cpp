@@ -57,23 +57,38 @@ std::string textImage(const AppState& st) {
   return std::string(st.lineStore.begin(), st.lineStore.begin() + static_cast<std::ptrdiff_t>(bytes));
 }
 
-enum class Outcome { Saved, Kept, Failed };
+enum class Outcome { Saved, Unchanged, Declined, Failed };
+struct SaveResult {
+  Outcome outcome;
+  int error = 0;
+};
 
 // A file cut at loading is rewritten only when the tester changed the text
 // and agrees to lose the lines that did not fit.
-Outcome save(App& app, std::string_view fileName, bool cut, const std::string& loaded) {
+SaveResult save(App& app, std::string_view fileName, bool cut, bool changed) {
   AppState& st = app.state;
   if (cut) {
-    if (textImage(st) == loaded) return Outcome::Kept;
+    if (!changed) return {Outcome::Unchanged};
     const std::string question = "The file had more than " + std::to_string(st.editMaxLines) +
                                  " lines. Save only these? 'Y'es or 'N'o";
-    if (!AskYesNo(app, question)) return Outcome::Kept;
+    if (!AskYesNo(app, question)) return {Outcome::Declined};
   }
   const int error = SAVEED2(app.scr, fileName, st.lineStore, st.lineCount, st.editMaxChars);
-  return error == 0 ? Outcome::Saved : Outcome::Failed;
+  return {error == 0 ? Outcome::Saved : Outcome::Failed, error};
 }
 
 }  // namespace
+
+int SaveKeptText(App& app) {
+  AppState& st = app.state;
+  if (st.unsavedText.empty()) return 0;
+  const SaveResult r = save(app, st.unsavedText, st.unsavedTextCut, true);
+  if (r.outcome == Outcome::Declined) return -1;
+  if (r.outcome == Outcome::Failed) return r.error;
+  st.unsavedText.clear();
+  st.unsavedTextCut = false;
+  return 0;
+}
 
 void DocumentScreen(App& app, std::string_view fileName, std::string_view title) {
   Screen& s = app.scr;
@@ -82,8 +97,9 @@ void DocumentScreen(App& app, std::string_view fileName, std::string_view title)
   CopyPage(s, 0, 2);
 
   // A text whose save failed is still in the store: it comes back as it was.
-  bool cut = false;
-  if (st.unsavedText != fileName) {
+  const bool wasKept = st.unsavedText == fileName;
+  bool cut = wasKept && st.unsavedTextCut;
+  if (!wasKept) {
     st.lineCount = 0;
     if (FileExists(s, fileName)) {
       const LoadedText loaded = LOADED2(s, fileName, st.lineStore, st.editMaxLines,
@@ -99,15 +115,22 @@ void DocumentScreen(App& app, std::string_view fileName, std::string_view title)
     }
   }
   st.unsavedText.clear();
+  st.unsavedTextCut = false;
   const std::string loaded = textImage(st);
 
   drawScreen(app, title);
   for (;;) {
     edit(app);
-    if (save(app, fileName, cut, loaded) != Outcome::Failed) break;
-    Notice(app, "The text could not be saved in " + std::string(fileName) + ".");
+    // A kept text is newer than its file, whatever was typed this time.
+    const SaveResult r = save(app, fileName, cut, wasKept || textImage(st) != loaded);
+    if (r.outcome == Outcome::Saved || r.outcome == Outcome::Unchanged) break;
+    if (r.outcome == Outcome::Failed) {
+      TellWhyUnwritten(app, fileName, r.error);
+      Notice(app, "The text could not be saved in " + std::string(fileName) + ".");
+    }
     if (AskYesNo(app, "Go back to the text? 'Y'es or 'N'o")) continue;
     st.unsavedText = std::string(fileName);
+    st.unsavedTextCut = cut;
     Notice(app, "Not saved: the text is kept until another text is opened.");
     break;
   }

@@ -58,12 +58,18 @@ struct Loader {
 LoadedText LOADED2(Screen& s, std::string_view fileName, RecordBlock& store, int maxLines,
                    int width, bool wrapLong, bool cutLong) {
   if (width < 1 || maxLines < 1) return {};
-  const WholeFile file = ReadWholeFile(s, fileName);
+  // Every line of the file takes one line of the store at least, and no
+  // line of text comes near this length.
+  constexpr std::size_t kLongestLine = 64 * 1024;
+  const LeadingLines file =
+      ReadLeadingLines(s, fileName, static_cast<std::size_t>(maxLines), kLongestLine);
   if (file.error) return {.error = file.error};
   Loader loader{store, maxLines, width, {}};
-  for (std::string_view line : SplitTextLines(file.bytes)) {
+  for (std::string_view line : file.lines) {
     if (!loader.load(line, wrapLong, cutLong)) break;
   }
+  // What the reader left unread did not fit either.
+  if (file.more) loader.result.full = true;
   return loader.result;
 }
 

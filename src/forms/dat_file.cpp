@@ -6,15 +6,16 @@
 namespace travlex {
 
 std::optional<std::vector<std::string>> ReadDatFile(App& app, std::string_view name, std::size_t count) {
-  const WholeFile file = ReadWholeFile(app.scr, app.dataFile(name));
+  const LeadingLines file = ReadLeadingLines(app.scr, app.dataFile(name), count, kDatLineWidth);
   if (file.error) return std::nullopt;
-  const auto lines = SplitTextLines(file.bytes);
+  const std::vector<std::string_view> lines(file.lines.begin(), file.lines.end());
   std::vector<std::string> answers;
   for (std::size_t k = 1; k <= count; ++k) answers.emplace_back(DatLine(lines, k));
   return answers;
 }
 
-void TellUnwritten(App& app, std::string_view name) {
+void TellUnwritten(App& app, std::string_view name, int error) {
+  TellWhyUnwritten(app, app.dataFile(name), error);
   Notice(app, "Unable to write " + app.dataFile(name) + ": the answers are kept.");
 }
 

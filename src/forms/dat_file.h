@@ -13,13 +13,14 @@ namespace travlex {
 
 inline constexpr std::size_t kProgramAnswerCount = 11;
 
-// Lines 1..count of DataDrive:\ZEPT\<name> as stored; lines the file lacks
-// come back empty, lines past count are ignored. nullopt when the file cannot
+// Lines 1..count of DataDrive:\ZEPT\<name> as stored, each cut at
+// kDatLineWidth; lines the file lacks come back empty, lines past count are
+// never read. nullopt when the file cannot
 // be read.
 std::optional<std::vector<std::string>> ReadDatFile(App& app, std::string_view name, std::size_t count);
 // Tells the tester for a moment that DataDrive:\ZEPT\<name> could not be
 // written and that the answers are still held.
-void TellUnwritten(App& app, std::string_view name);
+void TellUnwritten(App& app, std::string_view name, int error);
 
 // PROGRAM.DAT into app.state.programAnswers (always eleven afterwards). A
 // missing file gives empty answers; answers that could not be written are

@@ -40,24 +40,25 @@ bool anyAnswer(const DevAnswers& answers) {
 std::optional<DevAnswers> loadAnswers(App& app) {
   if (anyAnswer(app.state.devAnswers)) return app.state.devAnswers;
   const std::string name = app.dataFile(kDevFileName);
-  const WholeFile file = ReadWholeFile(app.scr, name);
+  const LeadingLines file = ReadLeadingLines(app.scr, name, kDevQuestionCount, kDatLineWidth);
   if (file.error == doserr::kFileNotFound) return DevAnswers{};
   if (file.error != 0) {
     // Writing over a file that could not be read would lose its answers.
     Notice(app, "Unable to read " + name + ".");
     return std::nullopt;
   }
-  return DevAnswersFromBytes(file.bytes);
+  DevAnswers answers;
+  std::copy(file.lines.begin(), file.lines.end(), answers.begin());
+  return answers;
 }
 
 void saveAnswers(App& app, const DevAnswers& answers) {
-  const std::string name = app.dataFile(kDevFileName);
-  if (WriteTextLines(app.scr, name, {answers.begin(), answers.end()}) == 0) {
-    app.state.devAnswers = {};
-    return;
-  }
   app.state.devAnswers = answers;
-  Notice(app, "Unable to write " + name + ": the answers are kept until it can be.");
+  if (const int error = SaveHeldDevAnswers(app)) {
+    const std::string name = app.dataFile(kDevFileName);
+    TellWhyUnwritten(app, name, error);
+    Notice(app, "Unable to write " + name + ": the answers are kept until it can be.");
+  }
 }
 
 void showQuestion(App& app, int c, std::string_view devLineCount) {
@@ -100,6 +101,15 @@ Move moveAfter(App& app, int exitCode, int c, int n) {
 }
 
 }  // namespace
+
+bool DevAnswersUnsaved(const App& app) { return anyAnswer(app.state.devAnswers); }
+
+int SaveHeldDevAnswers(App& app) {
+  const DevAnswers& answers = app.state.devAnswers;
+  const int error = WriteTextLines(app.scr, app.dataFile(kDevFileName), {answers.begin(), answers.end()});
+  if (error == 0) app.state.devAnswers = {};
+  return error;
+}
 
 void DeveloperForm(App& app) {
   const int n = questionCount(app.cfg.DevLineCount);

@@ -99,7 +99,9 @@ void editLine(App& app, Lines& lines, const std::string& selection) {
 }
 
 void saveLines(App& app) {
-  if (WriteInstructionLines(app.scr, app.state.DataDrive, app.cfg) == 0) return;
+  const int error = WriteInstructionLines(app.scr, app.state.DataDrive, app.cfg);
+  if (error == 0) return;
+  TellWhyUnwritten(app, app.dataFile(kExeName), error);
   Notice(app, "Unable to write " + app.dataFile(kExeName) + ": nothing was saved.");
 }
 

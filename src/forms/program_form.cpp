@@ -123,7 +123,7 @@ void ProgramForm(App& app) {
   RunFields(run, P1);
   run.values.resize(kProgramAnswerCount);
   app.state.programAnswers = run.values;
-  if (SaveProgramFile(app) != 0) TellUnwritten(app, "PROGRAM.DAT");
+  if (const int error = SaveProgramFile(app)) TellUnwritten(app, "PROGRAM.DAT", error);
   EndForm(app);
 }
 

@@ -187,7 +187,7 @@ void TesterForm(App& app) {
   showCoprocessor(app);
   RunFields(run, T1);
   std::copy(run.values.begin(), run.values.end(), answers.begin());
-  if (SaveTesterFile(app) != 0) TellUnwritten(app, "TESTER.DAT");
+  if (const int error = SaveTesterAnswers(app)) TellUnwritten(app, "TESTER.DAT", error);
   EndForm(app);
 }
 

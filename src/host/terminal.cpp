@@ -40,18 +40,6 @@ bool gOverlay = false;
 std::string_view EnterSequence() { return gOverlay ? kEnterOverlay : kEnter; }
 std::string_view PlainLeaveSequence() { return gOverlay ? kLeaveOverlay : kLeave; }
 
-// Writes everything, retrying short writes; errors (a terminal that went
-// away) are left to the input side to notice.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // What a signal handler needs to give the terminal back: filled while the
 // terminal is taken, read only by async-signal-safe code.
 struct Restore {
@@ -97,12 +85,10 @@ void Wake() {
   [[maybe_unused]] const ssize_t n = ::write(gWakeFd, &b, 1);
 }
 
-void OnCrash(int sig);
-
 // The program ends at its next wait; a second signal while the first is
 // still pending (the program is busy or blocked) ends it at once.
 void OnTerminate(int sig) {
-  if (gTerminate) OnCrash(sig);
+  if (gTerminate) CrashNow(sig);
   const int saved = errno;
   gTerminate = sig;
   Wake();
@@ -144,34 +130,14 @@ void OnStop(int sig) {
   errno = saved;
 }
 
-void OnCrash(int sig) {
-  RestoreTerminal();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);  // delivered with the default action once the handler returns
-}
-
-using HandlerFn = void (*)(int);
-
-struct Handler {
-  int sig;
-  HandlerFn fn;
-  int flags;
-};
-
-// The function for each role; crashes run once, with the default restored.
-std::vector<Handler> Handlers() {
-  std::vector<Handler> handlers;
-  for (const SignalRule& r : SignalRules()) {
-    switch (r.role) {
-      case SignalRole::End: handlers.push_back({r.sig, OnTerminate, SA_RESTART}); break;
-      case SignalRole::Crash: handlers.push_back({r.sig, OnCrash, 0}); break;
-      case SignalRole::Ignore: handlers.push_back({r.sig, SIG_IGN, 0}); break;
-      case SignalRole::Resize: handlers.push_back({r.sig, OnResize, SA_RESTART}); break;
-      case SignalRole::Continue: handlers.push_back({r.sig, OnContinue, SA_RESTART}); break;
-      case SignalRole::Stop: handlers.push_back({r.sig, OnStop, SA_RESTART}); break;
-    }
-  }
-  return handlers;
+SignalActions HostSignals() {
+  SignalActions a;
+  a.end = OnTerminate;
+  a.resize = OnResize;
+  a.resume = OnContinue;
+  a.stop = OnStop;
+  a.giveBack = RestoreTerminal;
+  return a;
 }
 
 // Sets a signal's disposition for a scope.
@@ -300,17 +266,10 @@ class TerminalHost::Signals {
     gResized = 0;
     gContinued = 0;
     gStopped = 0;
-    old_.resize(handlers_.size());
-    for (std::size_t i = 0; i < handlers_.size(); ++i) {
-      struct sigaction sa {};
-      sa.sa_handler = handlers_[i].fn;
-      sa.sa_flags = handlers_[i].flags;
-      sigemptyset(&sa.sa_mask);
-      ::sigaction(handlers_[i].sig, &sa, &old_[i]);
-    }
+    scope_.emplace(HostSignals());
   }
   ~Signals() {
-    for (std::size_t i = 0; i < handlers_.size(); ++i) ::sigaction(handlers_[i].sig, &old_[i], nullptr);
+    scope_.reset();
     gWakeFd = -1;
   }
   Signals(const Signals&) = delete;
@@ -326,8 +285,7 @@ class TerminalHost::Signals {
  private:
   UniqueFd read_;
   UniqueFd write_;
-  const std::vector<Handler> handlers_ = Handlers();
-  std::vector<struct sigaction> old_;
+  std::optional<SignalScope> scope_;
 };
 
 TerminalHost::TerminalHost(Machine& pc, bool overlay)

@@ -138,6 +138,23 @@ std::pair<char, std::string_view> SplitDrive(std::string_view dosPath) {
   return {0, dosPath};
 }
 
+std::optional<fs::path> StartedPath(std::string_view argv0, std::string_view searchPath, const fs::path& cwd) {
+  if (argv0.empty()) return std::nullopt;
+  if (argv0.find('/') != std::string_view::npos) return (cwd / argv0).lexically_normal();
+  for (std::size_t start = 0; start <= searchPath.size();) {
+    std::size_t end = searchPath.find(':', start);
+    if (end == std::string_view::npos) end = searchPath.size();
+    const std::string_view dir = searchPath.substr(start, end - start);
+    const fs::path candidate = (dir.empty() ? cwd : cwd / dir) / argv0;  // an empty entry is "."
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate.lexically_normal();
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
 Dos Dos::fromEnvironment(const fs::path& exeDir) {
   Dos dos;
   // "/x/C/ZEPT/" names the same directory as "/x/C/ZEPT".
@@ -321,6 +338,7 @@ int Dos::read(int handle, char* buffer, std::size_t n, std::size_t& got) {
     if (k < 0) return errno == EBADF ? doserr::kAccessDenied : errnoToDos(errno);  // write-only
     if (k == 0) break;
     got += static_cast<std::size_t>(k);
+    bytesRead += static_cast<uint64_t>(k);
   }
   return 0;
 }

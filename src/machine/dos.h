@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,11 +23,23 @@ inline constexpr int kInvalidDrive = 15;
 inline constexpr int kNotSameDevice = 17;
 inline constexpr int kDriveNotReady = 21;
 inline constexpr int kWriteFault = 29;
+inline constexpr int kLockViolation = 33;  // another copy is writing the file
 inline constexpr int kDiskFull = 39;
+// Not a DOS code: a data file that is a link leading out of its directory.
+inline constexpr int kLinkOutside = 0x101;
 }  // namespace doserr
 
 // The file operations a fault can be injected into, counted together.
 enum class DosOp { Create, Write, Close, Rename };
+
+// Points of a replacement where a test may hold the writer (DosFault::pause).
+enum class DosStep {
+  LockBusy,      // another writer holds the lock: this one starts waiting
+  Locked,        // the lock is held
+  Read,          // a patch has read the file it changes
+  TempCreated,   // the new copy exists, still empty
+  BeforeRename,  // the new copy is complete, about to replace the file
+};
 
 // Makes the n-th counted operation (1-based; 0: none) fail with `error`. A
 // write may instead meet a full disk: it stores nothing and reports a short
@@ -37,6 +50,7 @@ struct DosFault {
   bool diskFull = false;
   std::optional<DosOp> only;  // count this kind of operation alone
   int seen = 0;               // operations counted so far
+  std::function<void(DosStep)> pause;  // called at each step, may block
 };
 
 // An open host file; closes itself.
@@ -109,6 +123,14 @@ class Dos {
   int remove(std::string_view name);
   int stamp(std::string_view name, DosStamp& out);
 
+  // Every replacement and patch below works on the file itself when the name
+  // is a link to a file in the same directory (or below it); a link leading
+  // elsewhere is refused with kLinkOutside. Each holds the write lock of the
+  // file's directory from its read to its rename, and writes its copy under
+  // a name of its own, so two copies of TRAVLEX never undo or break each
+  // other's write; when another copy holds the lock longer than lockWaitMs
+  // the write is refused with kLockViolation and nothing changes.
+  //
   // Rewrites bytes of an existing file without ever leaving it half-written:
   // a copy with the changes, same mode, flushed, renamed over the original.
   // (A running executable cannot be opened for writing on a host.) Nothing
@@ -133,9 +155,19 @@ class Dos {
   // The names of the entries of a directory, as the host spells them.
   int listDirectory(std::string_view dosDir, std::vector<std::string>& names) const;
 
+  // Holds the write lock of the file's directory until unlockFile, so that a
+  // read and the write that follows it are one step for other copies; the
+  // replacements above take it again without waiting. 0, kLockViolation, or
+  // the error of resolving the name.
+  int lockFile(std::string_view name);
+  void unlockFile(std::string_view name);
+  int lockWaitMs = 3000;
+
   // Faults for tests: every create, write, close and rename counts, those
   // inside replaceFile and patchFile too.
   DosFault fault;
+  // Bytes handed out by read(), so a test can see that a reader stops.
+  uint64_t bytesRead = 0;
 
  private:
   struct Drive {
@@ -147,14 +179,31 @@ class Dos {
   // The injected result of the next counted operation: 0 to carry it out,
   // a DOS error, or -1 for a write that meets a full disk.
   int injected(DosOp op);
-  int replaceAtomically(const std::string& host, const std::string& bytes, unsigned mode);
-  // Where a replacement's new file stands and where it goes.
+  void pauseAt(DosStep step) {
+    if (fault.pause) fault.pause(step);
+  }
+  // The file a write goes to: the name itself, or the file its link leads to.
+  int writeTarget(std::string_view name, std::filesystem::path& target, bool& exists) const;
+  int lockDirectory(const std::filesystem::path& dir);
+  void unlockDirectory(const std::filesystem::path& dir);
+  int replaceLocked(const std::filesystem::path& target, const std::string& bytes, unsigned mode);
+  int replacedMode(const std::filesystem::path& target, bool exists, unsigned& mode) const;
+  int openCopy(const std::filesystem::path& target, std::string& temp, HostFile& out);
+  int finishCopy(HostFile& out, const std::string& temp, const std::filesystem::path& target,
+                 unsigned mode);
+  // Where a streamed replacement's new file stands and where it goes.
   struct Replacing {
     std::string temp;
-    std::string host;
+    std::filesystem::path target;
     unsigned mode = 0;
   };
-  int replacedMode(const Resolved& r, unsigned& mode) const;
+
+  friend class DirectoryLock;
+  struct HeldLock {
+    HostFile dir;
+    int depth = 0;
+  };
+  std::map<std::string, HeldLock> locks_;
 
   std::map<char, Drive> drives_;
   char current_ = 'C';
@@ -162,6 +211,13 @@ class Dos {
   std::map<int, Replacing> replacing_;
   int nextHandle_ = 5;
 };
+
+// The path the program was started by, links not followed, so that a
+// TRAVLEX.EXE reached through a link has its drives where the link is: argv0
+// when it names a directory, else the first directory of `searchPath` (as
+// PATH) holding an executable file of that name; relative to cwd.
+std::optional<std::filesystem::path> StartedPath(std::string_view argv0, std::string_view searchPath,
+                                                 const std::filesystem::path& cwd);
 
 // Splits "C:\A\B" into its drive letter (upper case, or 0) and the rest.
 std::pair<char, std::string_view> SplitDrive(std::string_view dosPath);

@@ -10,6 +10,10 @@
 
 namespace travlex {
 
+// The name and number a resident copy answers to when asked whether it is there.
+inline constexpr std::string_view kResidentName = "ZEPT";
+inline constexpr int kResidentNumber = 7778;
+
 // The interrupted program as the kernel found it at a pop-up.
 struct PopUpReport {
   int videoMode = 3;  // above 10: a screen TRAVLEX cannot use

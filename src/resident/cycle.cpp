@@ -5,18 +5,18 @@
 
 #include "app/hotkey_names.h"
 #include "app/prompts.h"
+#include "machine/resident_port.h"
 #include "screen/resident_calls.h"
 
 namespace travlex {
 namespace {
 
-constexpr std::string_view kName = "ZEPT";
-constexpr int kNumber = 7778;
 constexpr uint16_t kLineStoreFill = 0x7E77;
 constexpr int kRemovalRefused = 7;
 constexpr int kNotEnoughMemory = 2;
 constexpr int kHighestUsableMode = 10;
 constexpr uint8_t kPlain = 0x07;
+constexpr int kLastRow = 25, kLastColumn = 80;
 
 // 7 on a monochrome adapter, 3 on any other.
 int PopUpVideoMode(const App& app) { return IsColorDisplay(app.scr) ? 3 : 7; }
@@ -76,6 +76,29 @@ void WaitForPopUp(App& app) {
   }
 }
 
+// Text written where the cursor stands, as DOS writes it: wrapping after
+// the last column, the screen scrolling up when a line follows the last row.
+struct Teletype {
+  Screen& s;
+  int row, column;
+
+  void newLine() {
+    column = 1;
+    if (row < kLastRow) {
+      ++row;
+      return;
+    }
+    RestoreBox(s, SaveBox(s, 2, 1, kLastRow, kLastColumn), 1, 1, kLastRow - 1, kLastColumn);
+    WriteAt(s, std::string(kLastColumn, ' '), kLastRow, 1, kPlain);
+  }
+  void write(std::string_view text) {
+    for (char c : text) {
+      if (column > kLastColumn) newLine();
+      WriteAt(s, std::string(1, c), row, column++, kPlain);
+    }
+  }
+};
+
 }  // namespace
 
 void ResidentInstall(App& app) {
@@ -87,7 +110,7 @@ void ResidentInstall(App& app) {
   SetScreenFile(s, app.dataFile("ZEPT.SCN"));
   app.state.popUp.cursorRow = 0;
   app.state.popUp.cursorColumn = 0;
-  const int resident = CheckResident(s, DataDirectory(app), kName, kNumber);
+  const int resident = CheckResident(s, DataDirectory(app), kResidentName, kResidentNumber);
   SetCursor(s, {.row = 4, .column = 1, .visible = true});
   if (resident != 0) {
     WriteAt(s, "ERROR: FERROLAN already in memory.", 4, 1, ColorAttr(12, 0));
@@ -127,14 +150,15 @@ void AskStayResident(App& app) {
 }
 
 void RemoveFromMemory(App& app) {
+  if (app.readyToLeave && !app.readyToLeave(app)) return;
   if (RemoveResident(app.scr) != kRemovalRefused) return;
   Screen& s = app.scr;
   // At the text position set before the last pop-down.
-  const int row = app.state.popUp.cursorRow + 1;
-  const int column = app.state.popUp.cursorColumn + 1;
-  WriteAt(s, "Unable to terminate at this time. Try later.", row, column, kPlain);
-  WriteAt(s, "Press any key to continue ", row + 1, 1, kPlain);
-  SetCursor(s, {.row = row + 1, .column = 27, .visible = true});
+  Teletype out{s, app.state.popUp.cursorRow + 1, app.state.popUp.cursorColumn + 1};
+  out.write("Unable to terminate at this time. Try later.");
+  out.newLine();
+  out.write("Press any key to continue ");
+  SetCursor(s, {.row = out.row, .column = out.column, .visible = true});
   ReadKey(s);
 }
 

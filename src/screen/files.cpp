@@ -149,20 +149,119 @@ std::vector<std::string_view> SplitTextLines(std::string_view bytes) {
   return lines;
 }
 
-WholeFile ReadWholeFile(Screen& s, std::string_view name) {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+// Hands the file's bytes to `take` chunk by chunk until the end, an error,
+// or `take` returns false; the error that stopped the reading, or 0.
+template <typename Take>
+int ReadChunks(Screen& s, std::string_view name, Take take) {
   const FileHandleResult f = FileOpen(s, name, 0, 4);
-  if (f.error) return {f.error, {}};
-  WholeFile file;
-  std::string chunk(64 * 1024, '\0');
+  if (f.error) return f.error;
+  int error = 0;
+  std::string chunk(kChunk, '\0');
   for (;;) {
     const Transfer t = FileRead(s, f.handle, chunk);
-    file.bytes.append(chunk, 0, static_cast<std::size_t>(t.count));
-    if (t.error > 0) file.error = t.error;
-    if (t.error || t.count == 0) break;  // -1 is a short read: the end of the file
+    if (t.error > 0) error = t.error;
+    if (error) break;
+    if (t.count == 0 || !take(std::string_view(chunk).substr(0, static_cast<std::size_t>(t.count)))) break;
+    if (t.error) break;  // -1 is a short read: the end of the file
   }
   FileClose(s, f.handle);
+  return error;
+}
+
+// SplitTextLines over a stream, keeping only what the caller can use.
+struct LineGatherer {
+  std::size_t maxLines, maxWidth;
+  LeadingLines out;
+  std::string line;
+  bool inLine = false;     // a line has begun and is not yet ended
+  bool afterCr = false;    // an LF now completes the CR before it
+  bool done = false;
+
+  void begin() {
+    if (out.lines.size() == maxLines) {
+      out.more = true;
+      done = true;
+      return;
+    }
+    inLine = true;
+  }
+  void end() {
+    out.lines.push_back(std::move(line));
+    line.clear();
+    inLine = false;
+  }
+  void put(char c) {
+    const bool lf = c == '\n', cr = c == '\r';
+    if (afterCr) {
+      afterCr = false;
+      if (lf) return;
+    }
+    if (!inLine) begin();
+    if (done) return;
+    if (lf || cr) {
+      end();
+      afterCr = cr;
+    } else if (line.size() < maxWidth) {
+      line += c;
+    } else {
+      out.more = true;
+    }
+  }
+  void finish() {
+    if (inLine) end();
+  }
+};
+
+}  // namespace
+
+WholeFile ReadWholeFile(Screen& s, std::string_view name) {
+  return ReadWholeFile(s, name, std::string::npos);
+}
+
+WholeFile ReadWholeFile(Screen& s, std::string_view name, std::size_t limit) {
+  WholeFile file;
+  file.error = ReadChunks(s, name, [&](std::string_view chunk) {
+    const std::size_t room = limit - file.bytes.size();
+    file.bytes.append(chunk.substr(0, std::min(room, chunk.size())));
+    if (chunk.size() > room) file.cut = true;
+    return !file.cut;
+  });
   if (file.error) file.bytes.clear();
   return file;
+}
+
+LeadingLines ReadLeadingLines(Screen& s, std::string_view name, std::size_t maxLines, std::size_t maxWidth,
+                              std::size_t budget) {
+  LineGatherer g{maxLines, maxWidth, {}};
+  std::size_t looked = 0;
+  bool heldEof = false;  // a Ctrl-Z that ends a chunk: the file's mark, if nothing follows
+  const int error = ReadChunks(s, name, [&](std::string_view chunk) {
+    if (heldEof) g.put('\x1A');
+    heldEof = !chunk.empty() && chunk.back() == '\x1A';
+    if (heldEof) chunk.remove_suffix(1);
+    for (std::size_t i = 0; i < chunk.size() && !g.done; ++i) g.put(chunk[i]);
+    looked += chunk.size() + (heldEof ? 1 : 0);
+    if (!g.done && looked > budget) {
+      g.out.more = true;
+      g.done = true;
+    }
+    return !g.done;
+  });
+  if (error) return {.error = error};
+  g.finish();
+  return std::move(g.out);
+}
+
+FileLock::FileLock(Screen& s, std::string_view name) : s_(s), name_(dosName(name)), error_(0) {
+  error_ = name_.empty() ? doserr::kPathNotFound : s_.pc.dos.lockFile(name_);
+}
+
+FileLock::~FileLock() {
+  if (error_ == 0) s_.pc.dos.unlockFile(name_);
 }
 
 std::optional<std::vector<std::string>> ReadTextLines(Screen& s, std::string_view name) {

@@ -150,8 +150,42 @@ int ChangeDir(Screen& s, std::string_view path);
 struct WholeFile {
   int error = 0;
   std::string bytes;
+  bool cut = false;  // the file holds more than the limit let in
 };
 WholeFile ReadWholeFile(Screen& s, std::string_view name);
+// The same, reading no more than `limit` bytes of the file.
+WholeFile ReadWholeFile(Screen& s, std::string_view name, std::size_t limit);
+
+// The first lines of a text file, read as SplitTextLines reads them, without
+// ever holding or reading more than the caller can use: at most maxLines
+// lines, each cut at maxWidth characters, and no more than budget bytes of
+// the file looked at.
+inline constexpr std::size_t kLeadingLinesBudget = 1 << 20;
+struct LeadingLines {
+  int error = 0;  // as WholeFile's; lines are empty on an error
+  std::vector<std::string> lines;
+  bool more = false;  // a further line, a longer line, or bytes past the budget
+};
+LeadingLines ReadLeadingLines(Screen& s, std::string_view name, std::size_t maxLines, std::size_t maxWidth,
+                              std::size_t budget = kLeadingLinesBudget);
+
+// Holds the write lock of a file's directory while it lives, so that reading
+// a file and writing it back is one step for every other copy of TRAVLEX
+// (Dos::lockFile). error() is 0, kLockViolation when another copy kept it
+// too long, or the error of the name.
+class FileLock {
+ public:
+  FileLock(Screen& s, std::string_view name);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  int error() const { return error_; }
+
+ private:
+  Screen& s_;
+  std::string name_;
+  int error_;
+};
 
 // Splits DOS text into lines: CR LF, LF or CR end a line; a Ctrl-Z as the last
 // byte is the end-of-file mark and dropped, one inside stays in its line.

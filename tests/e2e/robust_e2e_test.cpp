@@ -67,18 +67,24 @@ class Robust : public ::testing::Test {
 
 // ---- Signals ----
 
-TEST_F(Robust, EverySignalThatWouldEndItGivesTheTerminalBack) {
-  const int signals[] = {SIGHUP,  SIGTERM,   SIGINT,  SIGUSR1, SIGUSR2,  SIGALRM,
-                         SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGRTMIN, SIGRTMAX};
-  for (int sig : signals) {
-    SCOPED_TRACE(std::string("signal ") + std::to_string(sig));
-    auto t = start();
-    ASSERT_TRUE(t->waitFor(kMenuTitle)) << t->screen();
-    ASSERT_EQ(::kill(pid(), sig), 0);
-    ASSERT_TRUE(t->waitFor("[exit " + std::to_string(128 + sig) + "]")) << t->screen();
-    expectTerminalGivenBack(*t);
-  }
+// One test per signal, so that they run side by side.
+class RobustSignal : public Robust, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RobustSignal, ASignalThatWouldEndItGivesTheTerminalBack) {
+  const int sig = GetParam();
+  auto t = start();
+  ASSERT_TRUE(t->waitFor(kMenuTitle)) << t->screen();
+  ASSERT_EQ(::kill(pid(), sig), 0);
+  ASSERT_TRUE(t->waitFor("[exit " + std::to_string(128 + sig) + "]")) << t->screen();
+  expectTerminalGivenBack(*t);
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySignal, RobustSignal,
+                         ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                           SIGXCPU, SIGIO, SIGRTMIN, SIGRTMAX),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "signal" + std::to_string(info.param);
+                         });
 
 TEST_F(Robust, SigpipeAndSigxfszAreIgnored) {
   for (int sig : {SIGPIPE, SIGXFSZ}) {

@@ -1,5 +1,6 @@
 #include "e2e/tmux_session.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -114,6 +115,20 @@ bool TmuxSession::waitForGone(std::string_view text, std::chrono::milliseconds t
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (std::chrono::steady_clock::now() < end);
   return false;
+}
+
+RunResult RunWithoutTerminal(const fs::path& dir, const std::string& command, const fs::path& scratch) {
+  const fs::path out = scratch / "run.out", err = scratch / "run.err";
+  const std::string line = "cd " + shellQuote(dir.string()) + " && " + command + " </dev/null >" +
+                           shellQuote(out.string()) + " 2>" + shellQuote(err.string());
+  const int status = std::system(("setsid -w sh -c " + shellQuote(line)).c_str());
+  RunResult r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = readFile(out);
+  r.err = readFile(err);
+  fs::remove(out);
+  fs::remove(err);
+  return r;
 }
 
 }  // namespace travlex::e2e

@@ -68,6 +68,17 @@ inline std::string CreateReportAndQuit(TmuxSession& t, std::string_view said = {
   return {};
 }
 
+// A shell command line run in `dir` with no terminal at all: standard input
+// from /dev/null, a session of its own, output and errors caught in files
+// under `scratch`.
+struct RunResult {
+  int code = -1;  // the exit status, -1 when it did not exit
+  std::string out;
+  std::string err;
+};
+RunResult RunWithoutTerminal(const std::filesystem::path& dir, const std::string& command,
+                             const std::filesystem::path& scratch);
+
 // A host file's whole contents, and a host file written whole.
 inline std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -18,8 +18,7 @@ void PutLe(std::string& out, uint32_t v, int bytes) {
 
 std::string Wrapped(std::string_view payload) {
   const std::string good = travlex::SerializeAppState(travlex::AppState{});
-  std::string out = good.substr(0, 14);  // the magic
-  PutLe(out, 1, 2);
+  std::string out = good.substr(0, 16);  // the magic and the version
   PutLe(out, static_cast<uint32_t>(payload.size()), 4);
   PutLe(out, travlex::AppStateChecksum(payload), 4);
   return out + std::string(payload);

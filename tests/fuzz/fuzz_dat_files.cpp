@@ -30,14 +30,15 @@ void Require(bool ok) {
   if (!ok) std::abort();
 }
 
-// DOS text lines: CR LF, LF or CR end a line; Ctrl-Z ends the text.
+// DOS text lines: CR LF, LF or CR end a line; a Ctrl-Z as the last byte is
+// the end-of-file mark, one inside the text is a character of its line.
 std::vector<std::string> TextLines(std::string_view bytes) {
+  if (bytes.ends_with('\x1A')) bytes.remove_suffix(1);
   std::vector<std::string> lines;
   std::string line;
   bool open = false;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
-    if (c == '\x1A') break;
     if (c == '\r' || c == '\n') {
       lines.push_back(line);
       line.clear();

@@ -1,8 +1,9 @@
 // Arbitrary bytes as the contents of DEV.DAT. The reader: every answer is one
-// line of the input, and answers written as the form writes them read back
-// the same. The form: opened on the file and left with Esc at once, it must
-// write the first answer cut to 60 characters and blank-padded, and every
-// other line as it was read.
+// line of the input (an end-of-file mark inside it is a character of its
+// own), and answers written as the form writes them read back the same. The
+// form: opened on the file and left with Esc at once, it must write the first
+// answer cut to 60 characters and blank-padded, and every other line as it
+// was read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,11 +23,13 @@ using namespace travlex;
 void checkReader(std::string_view input, const DevAnswers& answers) {
   std::string written;
   for (const std::string& a : answers) {
-    if (a.find_first_of("\r\n\x1A") != std::string::npos) std::abort();
+    if (a.find_first_of("\r\n") != std::string::npos) std::abort();
     if (!a.empty() && input.find(a) == std::string_view::npos) std::abort();
     written += a + "\r\n";
   }
   if (DevAnswersFromBytes(written) != answers) std::abort();
+  // An end-of-file mark after the last byte changes nothing.
+  if (!input.ends_with('\x1A') && DevAnswersFromBytes(std::string(input) + '\x1A') != answers) std::abort();
 }
 
 void checkForm(std::string_view input, const DevAnswers& answers) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz_chunks.h"
-#include "host/hotkey_watch.h"
-#include "host/key_encoder.h"
+#include "relay/hotkey_watch.h"
+#include "relay/key_encoder.h"
 #include "host/kitty_keys.h"
 
 using travlex::EncodeKey;

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz_chunks.h"
-#include "host/program_key_modes.h"
-#include "host/terminal_probe.h"
+#include "relay/program_key_modes.h"
+#include "relay/terminal_probe.h"
 
 using travlex::FilteredOutput;
 using travlex::ProgramKeyModes;

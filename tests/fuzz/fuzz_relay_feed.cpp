@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/output_tracker.h"
-#include "host/screen_model.h"
+#include "relay/output_tracker.h"
+#include "relay/screen_model.h"
 
 using travlex::OutputTracker;
 using travlex::ScreenModel;

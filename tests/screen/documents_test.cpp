@@ -144,23 +144,57 @@ TEST(DocumentScreen, AFileLongerThanTwentyLinesIsNotCutByViewing) {
 
 TEST(DocumentScreen, AnEditedCutTextIsSavedOnlyWhenTheTesterAgrees) {
   struct Case {
-    std::string_view answer;
+    std::string_view answers;  // to "Save only these?", then to "Go back to the text?"
     std::string expected;
+    bool kept;
   };
-  const Case cases[] = {{"y", "new line 1\r\n" + Lines(20).substr(8)},
-                        {"n", Lines(25)}};
+  const Case cases[] = {{"y", "new line 1\r\n" + Lines(20).substr(8), false},
+                        {"nn", Lines(25), true}};
   for (const Case& c : cases) {
     DocumentPc t;
     FrameRecorder frames(t);
     t.writeFile("PROBLEM.TMP", Lines(25));
     t.keys("new ");
     t.host.press(keys::kEsc);
-    t.keys(c.answer);
+    t.keys(c.answers);
     t.open();
     EXPECT_NE(frames.find("The file had more than 20 lines. Save only these? 'Y'es or 'N'o", 18),
               nullptr);
-    EXPECT_EQ(t.readFile("PROBLEM.TMP"), c.expected) << c.answer;
+    EXPECT_EQ(t.readFile("PROBLEM.TMP"), c.expected) << c.answers;
+    EXPECT_EQ(t.app.state.unsavedText, c.kept ? kProblem : "");
+    EXPECT_EQ(t.app.state.unsavedTextCut, c.kept);
   }
+}
+
+// "Save only these?" answered N offers the way back, as a failed save does,
+// and a text kept so is asked about again, never written without a yes.
+TEST(DocumentScreen, NoToSavingACutTextLeadsBackToTheText) {
+  DocumentPc t;
+  FrameRecorder frames(t);
+  t.writeFile("PROBLEM.TMP", Lines(25));
+  t.keys("new ");
+  t.host.press(keys::kEsc);
+  t.keys("n");  // not only these
+  t.keys("y");  // back to the text
+  t.keys("more ");
+  t.host.press(keys::kEsc);
+  t.keys("nn");  // still not: kept
+  t.open();
+  EXPECT_NE(frames.find("Go back to the text? 'Y'es or 'N'o", 18), nullptr);
+  EXPECT_NE(frames.find("more new line 1", 8, 10), nullptr) << "the text was there to edit again";
+  EXPECT_NE(frames.find("Not saved: the text is kept until another text is opened.", 18), nullptr);
+  EXPECT_EQ(frames.find("The text could not be saved in C:\\ZEPT\\PROBLEM.TMP.", 18), nullptr)
+      << "nothing failed";
+  EXPECT_EQ(t.readFile("PROBLEM.TMP"), Lines(25));
+
+  // Opened again and left untouched, the kept text is still newer than the file.
+  FrameRecorder again(t);
+  t.host.press(keys::kEsc);
+  t.keys("y");
+  t.open();
+  EXPECT_NE(again.find("The file had more than 20 lines. Save only these? 'Y'es or 'N'o", 18), nullptr);
+  EXPECT_EQ(t.readFile("PROBLEM.TMP"), "more new line 1\r\n" + Lines(20).substr(8));
+  EXPECT_EQ(t.app.state.unsavedText, "");
 }
 
 TEST(DocumentScreen, AFailedSaveIsToldAndTheTextCanBeEditedAgain) {

@@ -69,6 +69,12 @@ struct Sweep {
   Files before;
 };
 
+// The files but ZEPT.MD, which is written after the report is complete.
+Files WithoutTwin(Files files) {
+  files.erase("ZEPT.MD");
+  return files;
+}
+
 struct FaultKind {
   std::string_view name;
   int error;
@@ -115,8 +121,12 @@ TEST(FaultSweep, EveryOperationOfTheReportFlowFailedInTurn) {
           EXPECT_EQ(after.count(std::string(text)), 1u) << text;
         }
       }
-      if (after != done) {
+      if (WithoutTwin(after) != WithoutTwin(done)) {
         EXPECT_TRUE(s.told("TESTER.DAT") || s.told("ZEPT.RPT")) << "no message named a file";
+      } else if (after != done) {
+        // The report is complete; only its Markdown twin is missing, and said.
+        EXPECT_FALSE(after.count("ZEPT.MD"));
+        EXPECT_TRUE(s.told("ZEPT.MD")) << "no message named ZEPT.MD";
       }
       // A report numbered 5 made with the counter 5 not stored says that
       // TESTER.DAT is older (the next number still goes above it).

@@ -198,6 +198,45 @@ TEST_F(ResidentCycle, RemovalRefusedShowsWhyAndWaitsForAKey) {
   EXPECT_EQ(t.host.pendingKeys(), 0u);
 }
 
+// Where the message does not fit below the cursor, the screen scrolls up
+// as DOS scrolls it, so that both lines show whole.
+TEST(ResidentRemoval, RefusalAtTheBottomScrollsTheScreenUp) {
+  const struct {
+    int row, column;  // 0-based, as noted at the pop-down
+    int messageRow, messageColumn;
+    std::string_view messageStart;  // the part before the last column
+    int pressRow;
+    int markerRow;  // where "marker" (row 10 before) ends up
+  } cases[] = {
+      {24, 0, 24, 1, "Unable to terminate at this time. Try later.", 25, 9},
+      {23, 0, 24, 1, "Unable to terminate at this time. Try later.", 25, 10},
+      {24, 60, 23, 61, "Unable to terminate ", 25, 8},  // wraps, then scrolls twice
+  };
+  for (const auto& c : cases) {
+    test::TestPc t;
+    WriteAt(t.app.scr, "marker", 10, 1, 0x07);
+    t.app.state.popUp.cursorRow = c.row;
+    t.app.state.popUp.cursorColumn = c.column;
+    t.host.press(keys::Char('x'));
+    RemoveFromMemory(t.app);
+    const std::string where = std::to_string(c.row) + "," + std::to_string(c.column);
+    EXPECT_EQ(t.text(c.messageRow, c.messageColumn, static_cast<int>(c.messageStart.size())), c.messageStart)
+        << where;
+    EXPECT_EQ(t.text(c.pressRow, 1, 26), "Press any key to continue ") << where;
+    EXPECT_EQ(t.pc.cursorRow(), c.pressRow - 1) << where;
+    EXPECT_EQ(t.pc.cursorColumn(), 26) << where;
+    EXPECT_EQ(t.text(c.markerRow, 1, 6), "marker") << where;
+    EXPECT_EQ(t.host.pendingKeys(), 0u) << where;
+  }
+  // The wrapped message goes on at the start of the next row.
+  test::TestPc t;
+  t.app.state.popUp.cursorRow = 24;
+  t.app.state.popUp.cursorColumn = 60;
+  t.host.press(keys::Char('x'));
+  RemoveFromMemory(t.app);
+  EXPECT_EQ(t.text(24, 1, 24), "at this time. Try later.");
+}
+
 TEST_F(ResidentCycle, StayResidentQuestionRemovesOnlyOnN) {
   const struct {
     Key answer;

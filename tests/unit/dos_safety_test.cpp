@@ -8,9 +8,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/prompts.h"
+#include "support/frame_recorder.h"
 #include "support/test_pc.h"
 
 namespace travlex {
@@ -207,20 +210,28 @@ TEST(InjectedFault, EveryStepOfAReplacementLeavesTheOldFileOrTheNew) {
   }
 }
 
-TEST(Replace, ACopyLeftByAnInterruptedRunIsNoObstacle) {
+// A copy under the old fixed name may belong to a writer still at work: it
+// is left alone, and is no obstacle; a copy of a writer that died (its own
+// name, no writer holding the lock) is cleared away.
+TEST(Replace, CopiesLeftByOtherWritersAreNoObstacle) {
   test::TestPc t;
   t.writeFile("OLD.DAT", kOld);
   t.writeFile("OLD.DAT.$$$", "half a copy");
+  t.writeFile("OLD.DAT.4242-7.$$$", "a dead writer's copy");
+  t.writeFile("OLD.DAT.notes.$$$", "not a copy of ours");
   EXPECT_EQ(ReplaceFile(t.scr, "OLD.DAT", std::string(kNew)), 0);
   EXPECT_EQ(t.readFile("OLD.DAT"), kNew);
-  EXPECT_FALSE(t.exists("OLD.DAT.$$$"));
+  EXPECT_EQ(t.readFile("OLD.DAT.$$$"), "half a copy");
+  EXPECT_FALSE(t.exists("OLD.DAT.4242-7.$$$"));
+  EXPECT_EQ(t.readFile("OLD.DAT.notes.$$$"), "not a copy of ours");
 }
 
-TEST(Replace, ALinkInPlaceOfTheCopyIsRemovedNotFollowed) {
+TEST(Replace, ALinkWhereACopyMightStandIsNeverFollowed) {
   test::TestPc t;
   t.writeFile("OLD.DAT", kOld);
   t.writeFile("TARGET", "must stay");
   fs::create_symlink(t.zept / "TARGET", t.zept / "OLD.DAT.$$$");
+  fs::create_symlink(t.zept / "TARGET", t.zept / "OLD.DAT.4242-7.$$$");
   EXPECT_EQ(ReplaceFile(t.scr, "OLD.DAT", std::string(kNew)), 0);
   EXPECT_EQ(t.readFile("OLD.DAT"), kNew);
   EXPECT_EQ(t.readFile("TARGET"), "must stay");
@@ -232,6 +243,97 @@ TEST(Replace, AReadOnlyFileIsNotReplaced) {
   fs::permissions(t.zept / "OLD.DAT", fs::perms(0444));
   EXPECT_EQ(ReplaceFile(t.scr, "OLD.DAT", std::string(kNew)), doserr::kAccessDenied);
   EXPECT_EQ(t.readFile("OLD.DAT"), kOld);
+}
+
+// ---- Data files that are links ----
+
+struct LinkedWrite {
+  std::string_view name;
+  std::function<int(test::TestPc&)> write;
+  std::string expected;  // the target afterwards
+};
+
+std::vector<LinkedWrite> LinkedWrites() {
+  std::string patched(kOld);
+  patched.replace(0, 3, "NEW");
+  return {
+      {"ReplaceFile", [](test::TestPc& t) { return ReplaceFile(t.scr, "DATA.DAT", std::string(kNew)); },
+       std::string(kNew)},
+      {"PatchFile", [](test::TestPc& t) { return PatchFile(t.scr, "DATA.DAT", {{0, "NEW"}}); }, patched},
+  };
+}
+
+// The link stays a link and the file it leads to changes, keeping its mode.
+TEST(LinkedDataFile, IsWrittenThroughToItsTargetInsideTheDirectory) {
+  for (const LinkedWrite& w : LinkedWrites()) {
+    for (const char* target : {"REAL.DAT", "KEEP/REAL.DAT"}) {
+      SCOPED_TRACE(std::string(w.name) + " to " + target);
+      test::TestPc t;
+      t.writeFile(target, kOld);
+      fs::permissions(t.zept / target, fs::perms(0604));
+      fs::create_symlink(target, t.zept / "DATA.DAT");
+      EXPECT_EQ(w.write(t), 0);
+      EXPECT_TRUE(fs::is_symlink(t.zept / "DATA.DAT"));
+      EXPECT_EQ(t.readFile(target), w.expected);
+      EXPECT_EQ(fs::status(t.zept / target).permissions(), fs::perms(0604));
+    }
+  }
+}
+
+TEST(LinkedDataFile, LeadingOutOfTheDirectoryIsRefusedAndNamed) {
+  for (const LinkedWrite& w : LinkedWrites()) {
+    SCOPED_TRACE(w.name);
+    test::TestPc t;
+    const fs::path outside = t.drive.path() / "ELSEWHERE.DAT";
+    test::WriteHostFile(outside, kOld);
+    fs::create_symlink(outside, t.zept / "DATA.DAT");
+    EXPECT_EQ(w.write(t), doserr::kLinkOutside);
+    EXPECT_EQ(test::ReadHostFile(outside), kOld);
+    EXPECT_TRUE(fs::is_symlink(t.zept / "DATA.DAT"));
+  }
+}
+
+TEST(LinkedDataFile, TheRefusalIsToldNamingTheFile) {
+  test::TestPc t;
+  const fs::path outside = t.drive.path() / "ELSEWHERE.DAT";
+  test::WriteHostFile(outside, kOld);
+  fs::create_symlink(outside, t.zept / "TESTER.DAT");
+  test::FrameRecorder frames(t);
+  TellWhyUnwritten(t.app, "C:\\ZEPT\\TESTER.DAT", ReplaceFile(t.scr, "C:\\ZEPT\\TESTER.DAT", "x"));
+  EXPECT_NE(frames.find("C:\\ZEPT\\TESTER.DAT is a link leading out of its directory.", 18), nullptr);
+}
+
+// ---- The path the program was started by ----
+
+TEST(StartedPath, IsThePathUsedNotTheFileALinkLeadsTo) {
+  test::TempDir dir;
+  const fs::path bin = dir.path() / "bin", real = dir.path() / "opt";
+  fs::create_directories(bin);
+  fs::create_directories(real);
+  test::WriteHostFile(real / "TRAVLEX.EXE", "MZ");
+  fs::permissions(real / "TRAVLEX.EXE", fs::perms(0755));
+  fs::create_symlink(real / "TRAVLEX.EXE", bin / "TRAVLEX.EXE");
+  test::WriteHostFile(dir.path() / "plain" / "TRAVLEX.EXE", "not executable");
+  const std::string path = (dir.path() / "plain").string() + "::" + bin.string();
+  struct Case {
+    std::string argv0;
+    std::optional<fs::path> expected;
+  };
+  const Case cases[] = {
+      {"bin/TRAVLEX.EXE", bin / "TRAVLEX.EXE"},
+      {"./bin/../bin/TRAVLEX.EXE", bin / "TRAVLEX.EXE"},
+      {(bin / "TRAVLEX.EXE").string(), bin / "TRAVLEX.EXE"},
+      {"TRAVLEX.EXE", bin / "TRAVLEX.EXE"},  // found on the search path, past a file that is no program
+      {"NOSUCH.EXE", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv0);
+    EXPECT_EQ(StartedPath(c.argv0, path, dir.path()), c.expected);
+  }
+  // The drive table built from it puts C: above the link, not above its target.
+  const Dos dos = Dos::fromEnvironment(StartedPath("bin/TRAVLEX.EXE", path, dir.path())->parent_path());
+  EXPECT_EQ(dos.driveRoot('C'), fs::canonical(dir.path()));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "host/fallback_hotkey.h"
-#include "host/resident_kernel.h"
+#include "relay/fallback_hotkey.h"
+#include "relay/resident_kernel.h"
 
 namespace travlex {
 namespace {

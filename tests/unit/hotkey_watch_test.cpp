@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/hotkey_names.h"
-#include "host/hotkey_watch.h"
+#include "relay/hotkey_watch.h"
 #include "host/kitty_keys.h"
-#include "host/shift_state.h"
+#include "relay/shift_state.h"
 #include "machine/machine.h"
 #include "support/kitty_key_event.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/key_decoder.h"
-#include "host/key_encoder.h"
+#include "relay/key_encoder.h"
 #include "host/kitty_keys.h"
 #include "support/kitty_key_event.h"
 

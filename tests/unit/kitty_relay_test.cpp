@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/kitty_relay.h"
+#include "relay/kitty_relay.h"
 
 namespace travlex {
 namespace {

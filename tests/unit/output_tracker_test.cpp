@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "host/model_feeder.h"
-#include "host/output_tracker.h"
-#include "host/screen_model.h"
+#include "relay/model_feeder.h"
+#include "relay/output_tracker.h"
+#include "relay/screen_model.h"
 
 namespace travlex {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/program_key_modes.h"
+#include "relay/program_key_modes.h"
 
 namespace travlex {
 namespace {

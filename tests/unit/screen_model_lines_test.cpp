@@ -1,11 +1,11 @@
-// The model leaves out lines of plain text whose effect later lines undo.
-// Whatever it leaves out, it must end exactly as a model that learned every
-// line does (fed a line at a time, none can be left out).
+// The model leaves out lines of plain or coloured text whose effect later
+// lines undo. Whatever it leaves out, it must end exactly as a model that
+// learned every line does (fed a line at a time, none can be left out).
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/screen_model.h"
+#include "relay/screen_model.h"
 
 namespace travlex {
 namespace {
@@ -27,6 +27,17 @@ void ExpectSameModel(const ScreenModel& a, const ScreenModel& b, const std::stri
       EXPECT_TRUE(a.cell(r, c) == b.cell(r, c)) << name << " cell " << r << "," << c;
     }
   }
+}
+
+// Lines coloured as a listing is, each colour change of a different kind.
+std::string ColouredLines(int count) {
+  static const char* const kColours[] = {"\x1b[01;34m", "\x1b[38;5;208m", "\x1b[38;2;200;120;40m", "\x1b[7m",
+                                         "\x1b[4:3m", "\x1b[;1m", "\x1b[44m", "\x1b[21m"};
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    out += std::string(kColours[i % 8]) + "item " + std::to_string(i) + (i % 3 ? "\x1b[0m" : "\x1b[39m") + " rest\r\n";
+  }
+  return out;
 }
 
 struct Stream {
@@ -63,6 +74,21 @@ TEST(ScreenModelLines, EndsAsAModelThatLearnedEveryLine) {
       {"one-row screen", 1, 10, "\x1b[?1049h" + many},
       {"two-column screen", 5, 2, many + "\x1b[?1049h" + many},
       {"origin mode with a region", 25, 80, "\x1b[?1049h\x1b[3;7r\x1b[?6h" + many + "\x1b[2;2Hx"},
+      {"coloured lines on the main screen, pen left set", 25, 80, ColouredLines(200) + "\x1b[1;35m"},
+      {"coloured lines, then the pen given back", 25, 80, ColouredLines(200) + "\x1b" "7\x1b[0m\x1b" "8"},
+      {"coloured lines, then the last glyph repeated", 25, 80, ColouredLines(200) + "\x1b[3b"},
+      {"coloured lines ending in a colour change", 25, 80, ColouredLines(100) + "\x1b[32m\r\n\x1b[41m\r\n"},
+      {"coloured lines on the alternate screen", 25, 80, "\x1b[?1049h" + ColouredLines(200) + "tail"},
+      {"coloured lines erased in colour", 25, 80,
+       "\x1b[?1049h" + ColouredLines(100) + "\x1b[45m" + Lines(60) + "\x1b[2K\x1b[42m\r\n\r\n"},
+      {"coloured lines in a scroll region", 25, 80, "\x1b[?1049h\x1b[5;10r\x1b[10;1H" + ColouredLines(200)},
+      {"coloured lines wider than the screen", 25, 80, "\x1b[?1049h" + ColouredLines(50) + Lines(60, std::string(30, 'w') + "\x1b[33m" + std::string(100, 'v') + "\x1b[0m")},
+      {"coloured lines inside an open string", 25, 80, "\x1b]0;" + Lines(60) + ColouredLines(100)},
+      {"coloured lines inside an open device control string", 25, 80,
+       "\x1b[?1049h\x1bP" + Lines(60) + ColouredLines(100) + "\x1b\\x"},
+      {"coloured lines inside an open control sequence", 25, 80, "\x1b[?1049h\x1b[" + ColouredLines(100)},
+      {"a colour change too long for libvterm", 25, 80,
+       Lines(60) + "\x1b[" + std::string(40, ';') + "1m" + Lines(60) + ColouredLines(60)},
   };
   for (const Stream& s : streams) {
     ScreenModel whole(s.rows, s.columns);
@@ -91,6 +117,30 @@ TEST(ScreenModelLines, ReadsOfAnySizeEndTheSame) {
   }
   EXPECT_EQ(whole.cursorRow(), 24);
   EXPECT_NE(whole.text().find("more 299"), std::string::npos);
+}
+
+// Coloured lines cut anywhere, also inside a colour change: the pen and the
+// cells end as they do when the whole is learned at once.
+TEST(ScreenModelLines, ColouredReadsOfAnySizeEndTheSame) {
+  const std::string bytes = ColouredLines(300) + "\x1b[?1049h" + ColouredLines(300) + "\x1b[1;4;38;5;99m";
+  ScreenModel whole(25, 80);
+  whole.feed(bytes);
+  for (std::size_t chunk : {5u, 168u, 4095u}) {
+    ScreenModel pieces(25, 80);
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) pieces.feed(std::string_view(bytes).substr(at, chunk));
+    ExpectSameModel(whole, pieces, "chunks of " + std::to_string(chunk));
+  }
+  ModelPen pen;
+  pen.bold = true;
+  pen.underline = 1;
+  pen.fg = {ModelColor::Kind::Indexed, 99};
+  EXPECT_TRUE(whole.pen() == pen);
+  EXPECT_EQ(whole.cell(24, 0).chars[0], 0u);  // the cursor's row, after the last line feed
+  EXPECT_EQ(whole.cell(23, 0).chars[0], static_cast<uint32_t>('i'));
+  EXPECT_TRUE(whole.cell(23, 0).pen.reverse);  // line 299 begins "\x1b[7m" after a reset
+  EXPECT_EQ(whole.cell(23, 0).pen.fg.kind, ModelColor::Kind::Default);
+  const ModelColor rgb{ModelColor::Kind::Rgb, 0, 200, 120, 40};  // line 298: "\x1b[38;2;200;120;40m"
+  EXPECT_TRUE(whole.cell(22, 0).pen.fg == rgb);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/key_encoder.h"
-#include "host/terminal_probe.h"
+#include "relay/key_encoder.h"
+#include "relay/terminal_probe.h"
 
 namespace travlex {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/screen_model.h"
-#include "host/vterm_input.h"
+#include "relay/screen_model.h"
+#include "relay/vterm_input.h"
 
 namespace travlex {
 namespace {

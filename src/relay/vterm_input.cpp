@@ -1,0 +1,139 @@
+#include "relay/vterm_input.h"
+
+#include <cstdint>
+
+#include "relay/plain_text.h"
+
+namespace travlex {
+namespace {
+
+constexpr int kMaxSeparators = 15;
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+int EncodedLength(unsigned char lead) {
+  if (lead < 0xC0) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  if (lead < 0xF8) return 4;
+  if (lead < 0xFC) return 5;
+  if (lead < 0xFE) return 6;
+  return 1;
+}
+
+bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string_view VtermInput::clean(std::string_view bytes) {
+  std::string joined;
+  std::string_view in = bytes;
+  if (!held_.empty()) {
+    joined = std::move(held_) + std::string(bytes);
+    held_.clear();
+    in = joined;
+  }
+  out_.clear();
+  out_.reserve(in.size() + 8);
+  // ASCII is looked at in place and copied a stretch at a time; only
+  // multi-byte characters and surplus separators are not copied as they are.
+  const char* p = in.data();
+  const std::size_t n = in.size();
+  std::size_t from = 0, i = 0;
+  while (i < n) {
+    // The bulk: text outside a sequence, digits inside one.
+    if (!inSequence_) {
+      while (i < n && static_cast<unsigned char>(p[i]) < 0x80 && p[i] != 0x1B) ++i;
+    } else {
+      while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+    }
+    if (i == n) break;
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    // A colour change too short to hold surplus separators passes whole.
+    if (c == 0x1B && !inSequence_) {
+      const std::size_t sgr = ColourChangeLength(in, i);
+      if (sgr != 0 && sgr <= kMaxSeparators) {
+        i += sgr;
+        continue;
+      }
+    }
+    if (c < 0x80) {
+      if (!asciiInSequence(c)) {
+        out_.append(in.substr(from, i - from));
+        from = i + 1;
+      }
+      ++i;
+      continue;
+    }
+    out_.append(in.substr(from, i - from));
+    if (!character(in, i)) {
+      from = i;
+      break;
+    }
+    from = i;
+  }
+  out_.append(in.substr(from, i - from));
+  return out_;
+}
+
+// One byte, or one whole multi-byte character; false when the rest of the
+// character is still to come.
+bool VtermInput::character(std::string_view in, std::size_t& at) {
+  const unsigned char lead = static_cast<unsigned char>(in[at]);
+  const int length = EncodedLength(lead);
+  if (length == 1) {
+    looseByte(lead);
+    ++at;
+    return true;
+  }
+  std::size_t have = 1;
+  while (have < static_cast<std::size_t>(length) && at + have < in.size() && Continuation(in[at + have])) ++have;
+  if (have < static_cast<std::size_t>(length) && at + have == in.size()) {
+    held_.assign(in.substr(at));
+    at = in.size();
+    return false;
+  }
+  // A character broken off shows as one replacement character (libvterm
+  // would keep it open and let a later byte finish it).
+  uint32_t value = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < have; ++k) value = value << 6 | (static_cast<unsigned char>(in[at + k]) & 0x3F);
+  if (have < static_cast<std::size_t>(length) || value < 0xA0) {
+    out_ += kReplacement;
+  } else {
+    out_.append(in.substr(at, have));
+  }
+  at += have;
+  return true;
+}
+
+// An ASCII byte while a sequence may be open (or an escape opening one):
+// false when it must be left out. Separators are counted from any escape
+// on, whatever libvterm makes of the bytes in between (controls are carried
+// out inside a sequence, which goes on): cutting a little too much never
+// harms, missing a sequence would. A bracket never ends one: it opens the
+// parameters, after the escape or after intermediates libvterm may take or
+// skip.
+bool VtermInput::asciiInSequence(unsigned char c) {
+  if (c == 0x1B) {
+    inSequence_ = true;
+    separators_ = 0;
+  } else if (c == 0x18 || c == 0x1A) {
+    inSequence_ = false;  // cancelled
+  } else if (c == ';' || c == ':') {
+    return ++separators_ <= kMaxSeparators;
+  } else if (c >= 0x40 && c <= 0x7E && c != '[') {
+    inSequence_ = false;
+  }
+  return true;
+}
+
+// A byte from 0x80 on that starts no character: the eight-bit CSI opens a
+// sequence; the others pass as they are.
+void VtermInput::looseByte(unsigned char c) {
+  if (c == 0x9B) {
+    inSequence_ = true;
+    separators_ = 0;
+  }
+  out_ += static_cast<char>(c);
+}
+
+}  // namespace travlex

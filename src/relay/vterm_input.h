@@ -1,0 +1,32 @@
+// What the screen model hands libvterm 0.1.4, made safe for it first: that
+// version writes past its parameter array on a sequence with many
+// sub-parameters, and moves the cursor backwards on a control character
+// that arrives UTF-8 encoded (or encoded overlong). A terminal makes nothing
+// of the first and shows the others as the replacement character; so does
+// this input.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace travlex {
+
+class VtermInput {
+ public:
+  // The bytes as libvterm may take them, followed in memory by a zero (that
+  // version copies string fragments with strncpy). A character cut off by
+  // the end of a read waits for the rest in the next.
+  std::string_view clean(std::string_view bytes);
+
+ private:
+  bool character(std::string_view in, std::size_t& at);
+  bool asciiInSequence(unsigned char c);
+  void looseByte(unsigned char c);
+
+  bool inSequence_ = false;
+  int separators_ = 0;
+  std::string held_;
+  std::string out_;
+};
+
+}  // namespace travlex
