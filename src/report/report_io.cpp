@@ -110,7 +110,7 @@ struct LineCopy {
 };
 
 // The first lines of a data file, each cut at kDataLineBytes.
-struct LeadingLines {
+struct DataLineSink {
   std::vector<std::string>& lines;
   std::size_t count;
   std::string current;
@@ -147,7 +147,7 @@ DataLines ReadDataLines(Screen& s, std::string_view name, std::size_t count) {
   const InputFile in(s, name);
   out.state = InputStateOf(in.error);
   if (in.error) return out;
-  LeadingLines sink{out.lines, count, {}};
+  DataLineSink sink{out.lines, count, {}};
   const ScanResult r = ScanLines(s, in.handle, sink);
   if (r.error) return {InputState::Unreadable, true, {}};
   out.empty = !r.anyBytes;
