@@ -29,7 +29,7 @@ void Install(const test::TestPc& t) {
 
 // The program's end code, or nothing when it was still running as the keys
 // ran out.
-std::optional<int> Run(test::TestPc& t) {
+std::optional<int> RunToTheEnd(test::TestPc& t) {
   try {
     RunTravlex(t.app);
   } catch (const ProgramEnd& end) {
@@ -69,7 +69,7 @@ TEST(Leaving, F9WithAKeptTextNamesItAndOnlyLeavesWhenTold) {
     KeepAProblemText(t, "kept words");
     t.host.press(keys::F(9));
     t.host.press(a.key);
-    const std::optional<int> end = Run(t);
+    const std::optional<int> end = RunToTheEnd(t);
     EXPECT_EQ(end.has_value(), a.ends);
     const test::Frame* asked = frames.find(kQuestion, 18);
     ASSERT_NE(asked, nullptr);
@@ -90,7 +90,7 @@ TEST(Leaving, SaveAgainWritesTheTextAndLeaves) {
   KeepAProblemText(t, "kept words");
   t.host.press(keys::F(9));
   t.host.press(keys::Char('s'));
-  EXPECT_EQ(Run(t), 0);
+  EXPECT_EQ(RunToTheEnd(t), 0);
   EXPECT_EQ(t.readFile("PROBLEM.TMP"), "kept words\r\n");
   EXPECT_EQ(t.row(1), std::string(80, ' ')) << "the usual cleared screen";
 }
@@ -103,7 +103,7 @@ TEST(Leaving, ASaveThatFailsAgainAsksAgain) {
   t.host.press(keys::F(9));
   t.pc.dos.fault = DosFault{.failAt = 1, .only = DosOp::Create};
   t.host.press(keys::Char('s'));
-  EXPECT_EQ(Run(t), std::nullopt) << "asked again, and the keys ran out";
+  EXPECT_EQ(RunToTheEnd(t), std::nullopt) << "asked again, and the keys ran out";
   EXPECT_EQ(t.pc.dos.fault.seen, 1) << "the save was tried";
   EXPECT_TRUE(t.app.state.testerUnsaved);
   EXPECT_NE(t.row(18).find(std::string(kQuestion)), std::string::npos) << "the question stands again";
@@ -139,7 +139,7 @@ TEST(Leaving, AltBackspaceAndTheEndOfAReportAskToo) {
     t.app.state.programUnsaved = true;
     t.host.press(keys::kAltBackspace);
     t.host.press(keys::Char('g'));
-    EXPECT_EQ(Run(t), std::nullopt);
+    EXPECT_EQ(RunToTheEnd(t), std::nullopt);
     EXPECT_EQ(t.text(13, 25, 10), "F1  - Help");
   }
   {
@@ -148,7 +148,7 @@ TEST(Leaving, AltBackspaceAndTheEndOfAReportAskToo) {
     t.app.state.programUnsaved = true;
     t.host.press(keys::kAltBackspace);
     t.host.press(keys::Char('l'));
-    EXPECT_EQ(Run(t), 1);
+    EXPECT_EQ(RunToTheEnd(t), 1);
     EXPECT_EQ(t.row(1).substr(0, 57), "Error in system contact your test developer, thank you...");
   }
   {
@@ -177,7 +177,7 @@ TEST(Leaving, NothingHeldNothingAsked) {
   Install(t);
   FrameRecorder frames(t);
   t.host.press(keys::F(9));
-  EXPECT_EQ(Run(t), 0);
+  EXPECT_EQ(RunToTheEnd(t), 0);
   EXPECT_EQ(frames.find(kQuestion, 18), nullptr);
 }
 
