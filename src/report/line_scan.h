@@ -23,7 +23,6 @@ inline constexpr std::size_t kScanBufferBytes = 64 * 1024;
 struct ScanResult {
   int error = 0;            // the DOS error of a read that failed
   bool anyBytes = false;    // the file held at least one byte
-  std::size_t bufferBytes = 0;
 };
 
 namespace scan {
@@ -75,7 +74,6 @@ template <class Sink>
 ScanResult ScanLines(Screen& s, int handle, Sink& sink) {
   ScanResult r;
   std::string buffer(kScanBufferBytes, '\0');
-  r.bufferBytes = buffer.size();
   std::size_t have = 0;   // an unfinished line carried to the front
   bool midLine = false;   // pieces of the current line went out already
   bool skipLF = false;    // the bytes handed on so far ended with CR

@@ -59,7 +59,6 @@ struct ReportWriter {
   int handle = -1;   // the new file, while one is open
   int error = 0;     // the first write that failed; nothing is written after it
   std::string pending;  // bytes not yet handed to the file
-  std::size_t peakHeld = 0;  // the most bytes held at once, buffers included
 };
 
 inline constexpr int kCounterRow = 11;

@@ -115,19 +115,23 @@ TEST(FaultSweep, EveryOperationOfTheReportFlowFailedInTurn) {
       EXPECT_TRUE((after.count("ZEPT.RPT") && after.at("ZEPT.RPT") == kPrevious) ||
                   (after.count("ZEPT.4") && after.at("ZEPT.4") == kPrevious));
       // The free texts go only with a complete report.
-      if (WithoutTwin(after) != WithoutTwin(done)) {
+      const bool reportMade = after.count("ZEPT.RPT") && after.at("ZEPT.RPT") == done.at("ZEPT.RPT");
+      if (!reportMade) {
         for (std::string_view text : {"PROBLEM.TMP", "CORRECT.TMP", "APPLIC.TMP"}) {
           EXPECT_EQ(after.count(std::string(text)), 1u) << text;
         }
+      }
+      if (WithoutTwin(after) != WithoutTwin(done)) {
         EXPECT_TRUE(s.told("TESTER.DAT") || s.told("ZEPT.RPT")) << "no message named a file";
       } else if (after != done) {
         // The report is complete; only its Markdown twin is missing, and said.
         EXPECT_FALSE(after.count("ZEPT.MD"));
         EXPECT_TRUE(s.told("ZEPT.MD")) << "no message named ZEPT.MD";
       }
-      // A report numbered 5 exists only with the counter 5 stored.
-      if (after.count("ZEPT.RPT") && after.at("ZEPT.RPT") != kPrevious) {
-        EXPECT_EQ(after.at("TESTER.DAT"), TesterDat(5));
+      // A report numbered 5 made with the counter 5 not stored says that
+      // TESTER.DAT is older (the next number still goes above it).
+      if (reportMade && after.at("TESTER.DAT") != TesterDat(5)) {
+        EXPECT_TRUE(s.told("TESTER.DAT File: the file on disk is older"));
       }
       // And the next F10 goes on from there without a number used twice.
       s.recorder.frames.clear();

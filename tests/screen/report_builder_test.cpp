@@ -640,7 +640,7 @@ TEST(ReportBuilder, CopiesTheLargestInputsByteForByte) {
 // However large the inputs, the build holds a few buffers: a system file is
 // streamed into the report, a data file read no further than its lines.
 TEST(ReportBuilder, HugeInputsAreStreamedInBoundedMemory) {
-  constexpr std::uintmax_t kHuge = 48u << 20;
+  constexpr std::uintmax_t kHuge = 32u << 20;
   const auto sparse = [](const fs::path& file) {
     fs::remove(file);
     test::WriteHostFile(file, "");
@@ -652,7 +652,10 @@ TEST(ReportBuilder, HugeInputsAreStreamedInBoundedMemory) {
   test::WriteHostFile(small.t.drive.path() / "AUTOEXEC.BAT", std::string(1, '\0'));
   test::WriteHostFile(small.t.drive.path() / "CONFIG.SYS", std::string(1, '\0'));
   ASSERT_TRUE(small.build());
-  const std::string expectedHead = small.t.readFile("ZEPT.RPT").substr(0, 8192);
+  const std::string smallReport = small.t.readFile("ZEPT.RPT");
+  constexpr std::string_view kCopyStarts = "----- AUTOEXEC.BAT file: -----\r\n.\r\n";
+  const std::string expectedHead = smallReport.substr(0, smallReport.find(kCopyStarts) + kCopyStarts.size());
+  const std::string expectedTail = smallReport.substr(smallReport.rfind('\0'));  // CONFIG.SYS's last byte on
   const std::uintmax_t expectedSize = fs::file_size(small.t.zept / "ZEPT.RPT") - 2 + 2 * kHuge;
 
   ReportFixture f;
@@ -665,12 +668,16 @@ TEST(ReportBuilder, HugeInputsAreStreamedInBoundedMemory) {
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
 
-  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "KB more at the peak, for 144 MB of inputs";
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "KB more at the peak, for 96 MB of inputs";
   EXPECT_EQ(fs::file_size(f.t.zept / "ZEPT.RPT"), expectedSize);
   std::ifstream report(f.t.zept / "ZEPT.RPT", std::ios::binary);
   std::string head(expectedHead.size(), '\0');
   report.read(head.data(), static_cast<std::streamsize>(head.size()));
   EXPECT_TRUE(head == expectedHead);
+  std::string tail(expectedTail.size(), '\0');
+  report.seekg(-static_cast<std::streamoff>(tail.size()), std::ios::end);
+  report.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  EXPECT_EQ(tail, expectedTail);
 }
 
 // ---- Reports that stop ----

@@ -197,9 +197,13 @@ TEST(ReportFlow, ANewNumberIsAboveEveryNumberUsed) {
     ASSERT_TRUE(f.run("yy"));
     EXPECT_EQ(SubmissionLine(f.t.readFile("ZEPT.RPT")), "Report Submission Number: " + std::to_string(c.number));
     EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(c.number));
-    if (!c.archivedAs.empty()) EXPECT_EQ(f.t.readFile(c.archivedAs), c.files.at("ZEPT.RPT"));
+    if (!c.archivedAs.empty()) {
+      EXPECT_EQ(f.t.readFile(c.archivedAs), c.files.at("ZEPT.RPT"));
+    }
     for (const auto& [name, bytes] : c.files) {
-      if (name != "ZEPT.RPT") EXPECT_EQ(f.t.readFile(name), bytes) << name;
+      if (name != "ZEPT.RPT") {
+        EXPECT_EQ(f.t.readFile(name), bytes) << name;
+      }
     }
   }
 }
