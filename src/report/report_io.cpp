@@ -29,8 +29,6 @@ struct InputFile {
   int error = 0;
 };
 
-void note(ReportWriter& w, std::size_t held) { w.peakHeld = std::max(w.peakHeld, held); }
-
 void flush(ReportWriter& w) {
   if (w.pending.empty() || w.error) return;
   const Transfer t = FileWrite(w.s, w.handle, w.pending);
@@ -112,7 +110,7 @@ struct LineCopy {
 };
 
 // The first lines of a data file, each cut at kDataLineBytes.
-struct FirstLinesSink {
+struct DataLineSink {
   std::vector<std::string>& lines;
   std::size_t count;
   std::string current;
@@ -149,7 +147,7 @@ DataLines ReadDataLines(Screen& s, std::string_view name, std::size_t count) {
   const InputFile in(s, name);
   out.state = InputStateOf(in.error);
   if (in.error) return out;
-  FirstLinesSink sink{out.lines, count, {}};
+  DataLineSink sink{out.lines, count, {}};
   const ScanResult r = ScanLines(s, in.handle, sink);
   if (r.error) return {InputState::Unreadable, true, {}};
   out.empty = !r.anyBytes;
@@ -195,7 +193,6 @@ InputState CopyTextFile(ReportWriter& w, std::string_view name) {
   if (in.error) return InputStateOf(in.error);
   LineCopy sink{w};
   const ScanResult r = ScanLines(w.s, in.handle, sink);
-  note(w, w.pending.capacity() + r.bufferBytes);
   showCount(w);
   return r.error ? InputState::Unreadable : InputState::Present;
 }
