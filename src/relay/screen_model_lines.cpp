@@ -41,16 +41,15 @@ void ScreenModel::learn(std::string_view text) {
     std::size_t lastReset = std::string_view::npos;
     while (end < text.size()) {
       const char c = text[end];
-      if (c == kEsc) {
-        const std::size_t sgr = ColourChangeLength(text, end);
+      const uint8_t kind = kByteClasses[static_cast<unsigned char>(c)];
+      if (!(kind & byte_class::kPlain)) {
+        const std::size_t sgr = c == kEsc ? ColourChangeLength(text, end) : 0;
         if (sgr == 0) break;
         if (ResetsPen(text.substr(end, sgr))) lastReset = end;
         end += sgr;
         seen |= byte_class::kFinal;
         continue;
       }
-      const uint8_t kind = kByteClasses[static_cast<unsigned char>(c)];
-      if (!(kind & byte_class::kPlain)) break;
       seen |= kind;
       ++end;
       if (c == '\n' && end - lineFrom >= 2 && text[end - 2] == '\r') {

@@ -29,13 +29,11 @@ bool AwaitsColour(int param) { return param == 38 || param == 48; }
 
 bool EndsAwaitingColour(std::string_view sgr) {
   std::size_t k = sgr.size() - 1;  // the final m
-  int value = 0, scale = 1;
-  while (k > 0 && sgr[k - 1] >= '0' && sgr[k - 1] <= '9') {
-    --k;
-    if (scale <= 100) value += (sgr[k] - '0') * scale;
-    scale *= 10;
-  }
-  return k > 0 && sgr[k - 1] != ':' && scale <= 1000 && AwaitsColour(value);
+  while (k > 0 && sgr[k - 1] >= '0' && sgr[k - 1] <= '9') --k;
+  if (k == 0 || sgr[k - 1] == ':') return false;
+  int value = 0;
+  for (std::size_t j = k; j + 1 < sgr.size(); ++j) value = std::min(value * 10 + (sgr[j] - '0'), 1000);
+  return AwaitsColour(value);
 }
 
 }  // namespace
@@ -58,7 +56,7 @@ std::string_view VtermInput::clean(std::string_view bytes) {
   while (i < n) {
     // The bulk: text outside a sequence, digits inside one.
     if (!inSequence_) {
-      while (i < n && static_cast<unsigned char>(p[i]) < 0x80 && p[i] != 0x1B) ++i;
+      while (i < n && ByteIs(p[i], byte_class::kAscii)) ++i;
     } else {
       for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
         afterEscape_ = false;
