@@ -22,6 +22,9 @@ struct RelaySetup {
   bool swapping = false;             // .001 may be used
   std::filesystem::path program;     // TRAVLEX.EXE, started at every pop-up
   std::string hotkeyCode;            // six digits; empty: the fallback key alone
+  // The terminal still owes the process before the relay its answers to the
+  // keyboard protocol query and the attributes request: they are TRAVLEX's.
+  bool answersOwed = false;
 };
 
 // Hands the setup to a new image of this executable through its environment.

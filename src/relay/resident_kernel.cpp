@@ -41,6 +41,17 @@ std::optional<PopUpStart> ParsePopUpStart(std::string_view text) {
         r.cursorEnd)) {
     return std::nullopt;
   }
+  // Then, from a relay that knows them, the terminal's facts: keyboard
+  // protocol, monochrome, true colour (0 or 1 each).
+  const std::streampos facts = in.tellg();
+  int everyKey = 0, mono = 0, trueColor = 0;
+  if (in >> everyKey >> mono >> trueColor) {
+    s.terminal = KnownTerminal{everyKey != 0,
+                               {mono != 0, trueColor != 0 ? Palette::TrueColor : Palette::Ansi16}};
+  } else {
+    in.clear();
+    in.seekg(facts);
+  }
   std::string path;
   std::getline(in >> std::ws, path);
   if (path.empty()) return std::nullopt;
@@ -148,6 +159,7 @@ int TerminalResidentKernel::removeResident() {
 
 int TerminalResidentKernel::execRelay() {
   RelaySetup& s = *relay_;
+  s.answersOwed = answersOwed_;
   for (int fd : {s.listen.get(), s.master.get()}) ::fcntl(fd, F_SETFD, 0);
   ExportRelaySetup(s);
   const std::string program = program_.string();

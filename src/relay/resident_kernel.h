@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "host/terminal.h"
 #include "relay/relay.h"
 #include "machine/resident_port.h"
 
@@ -18,6 +19,7 @@ namespace travlex {
 struct PopUpStart {
   PopUpReport report;
   std::filesystem::path socketPath;
+  std::optional<KnownTerminal> terminal;  // what the relay knows of the terminal
 };
 std::optional<PopUpStart> TakePopUpStart();
 std::optional<PopUpStart> ParsePopUpStart(std::string_view text);
@@ -36,6 +38,9 @@ class TerminalResidentKernel : public ResidentPort {
   // Where the terminal reports every key the hotkey itself is seen, and no
   // other key needs naming.
   void setChordsSeen(bool seen) { chordsSeen_ = seen; }
+  // The terminal has not yet answered this process's questions; the relay
+  // is told, so that the answers never reach the command interpreter.
+  void setAnswersOwed(bool owed) { answersOwed_ = owed; }
   int setSwapFile(const std::filesystem::path& base, uint64_t imageBytes) override;
   void setScreenFile(const std::filesystem::path& file) override;
   int goResident(bool first) override;
@@ -57,6 +62,7 @@ class TerminalResidentKernel : public ResidentPort {
   std::filesystem::path screenFile_;
   std::string hotkeyCode_;
   bool chordsSeen_ = false;
+  bool answersOwed_ = false;
   bool swapping_ = false;
   std::optional<RelaySetup> relay_;
 };

@@ -83,6 +83,16 @@ bool VtermInput::character(std::string_view in, std::size_t& at) {
 // bracket never ends one: it opens the parameters, after the escape or after
 // intermediates libvterm may take or skip.
 void VtermInput::sequenceByte(unsigned char c) {
+  // ESC P $ q asks for a setting; that version formats its answer to one it
+  // does not know with an argument of the wrong type. Asked otherwise, it
+  // answers nothing, and the model has no use for answers.
+  if (afterDcs_ && c == '$') c = '!';
+  afterDcs_ = afterEscape_ && c == 'P';
+  afterEscape_ = c == 0x1B;
+  if (afterDcs_) {
+    out_ += static_cast<char>(c);
+    return;  // the string's first byte is looked at too
+  }
   if (c == 0x1B || c == 0x9B) {
     inSequence_ = true;
     separators_ = 0;
