@@ -12,6 +12,11 @@ int CsiParams::largest() const {
   return most;
 }
 
+bool IsDeviceAttributesAnswer(std::string_view params, char final) {
+  if (final != 'c' || params.empty() || params[0] != '?') return false;
+  return params.find_first_not_of("0123456789;:", 1) == std::string_view::npos;
+}
+
 std::optional<CsiParams> SplitCsiParams(std::string_view s) {
   CsiParams p;
   if (!s.empty() && s[0] >= '<' && s[0] <= '?') {

@@ -31,6 +31,10 @@ struct CsiParams {
   int largest() const;
 };
 
+// ESC [ ? ... c: the terminal's device attributes, with as many fields as
+// it has attributes (more than CsiParams holds).
+bool IsDeviceAttributesAnswer(std::string_view params, char final);
+
 // Nullopt for intermediate bytes, a marker anywhere but first, or more
 // fields or sub-fields than CsiParams holds.
 std::optional<CsiParams> SplitCsiParams(std::string_view s);

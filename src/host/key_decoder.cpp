@@ -432,14 +432,16 @@ void KeyDecoder::collect(uint8_t b, std::vector<InputEvent>& out) {
 }
 
 void KeyDecoder::csi(char final, std::vector<InputEvent>& out) {
+  if (IsDeviceAttributesAnswer(sequence_, final)) {
+    out.push_back({InputEvent::Type::DeviceAttributes, {}, 0});
+    return;
+  }
   const std::optional<CsiParams> parsed = SplitCsiParams(sequence_);
   if (!parsed) return;
   const CsiParams& p = *parsed;
   if (p.marker == '?') {
     if (final == 'u') {
       out.push_back({InputEvent::Type::KittyFlags, {}, static_cast<uint8_t>(p.get(0, 0, 0))});
-    } else if (final == 'c') {
-      out.push_back({InputEvent::Type::DeviceAttributes, {}, 0});
     }
     return;
   }

@@ -100,13 +100,14 @@ void TerminalAnswers::step(char c, SortedInput& out) {
 // What the complete sequence held would answer, whether or not it was asked.
 std::optional<Answer> TerminalAnswers::recognise() const {
   const char final = held_.back();
-  const std::optional<CsiParams> p = SplitCsiParams(std::string_view(held_).substr(2, held_.size() - 3));
-  if (!p) return std::nullopt;
+  const std::string_view params = std::string_view(held_).substr(2, held_.size() - 3);
   Answer a;
-  if (p->marker == '?' && final == 'c') {
+  if (IsDeviceAttributesAnswer(params, final)) {
     a.question = Question::DeviceAttributes;
     return a;
   }
+  const std::optional<CsiParams> p = SplitCsiParams(params);
+  if (!p) return std::nullopt;
   if (p->marker == '?' && final == 'u' && p->fields == 1) {
     a.question = Question::KeyboardFlags;
     a.flags = p->get(0, 0, 0) & 0xFF;

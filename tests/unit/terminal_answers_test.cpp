@@ -23,7 +23,7 @@ struct Read {
 
 // Feeds the reads, giving the filter its pauses as a loop would between
 // them; the keys the program gets and the answers taken out.
-SortedInput Run(TerminalAnswers& t, const std::vector<Read>& reads, int endMs) {
+SortedInput FeedReads(TerminalAnswers& t, const std::vector<Read>& reads, int endMs) {
   SortedInput all;
   auto add = [&](const SortedInput& in) {
     all.keys += in.keys;
@@ -78,7 +78,7 @@ TEST(TerminalAnswers, LateAnswersNeverReachTheProgram) {
     t.ask(Question::CursorPosition);
     t.ask(Question::KeyboardFlags);
     t.ask(Question::DeviceAttributes);
-    const SortedInput got = Run(t, c.reads, 5000);
+    const SortedInput got = FeedReads(t, c.reads, 5000);
     EXPECT_EQ(got.keys, c.keys) << c.what;
     std::vector<Question> answered;
     for (const Answer& a : got.answers) answered.push_back(a.question);

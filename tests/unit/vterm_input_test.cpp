@@ -55,10 +55,11 @@ TEST(VtermInput, TheModelsCursorNeverLeavesTheScreen) {
 // build stopped inside its answer to an unknown one.
 TEST(VtermInput, RequestsForSettingsLeaveTheModelWorking) {
   ScreenModel m(25, 80);
+  m.feed("\x1b[?1049h");
   for (const char* request : {"\x1bP$q\"p\x1b\\", "\x1bP$qm\x1b\\", "\x1bP$q q\x1b\\", "\x1bP$qz\x1b\\"}) {
     m.feed(request);
   }
-  m.feed("ok");
+  m.feed("\x1b[Hok");
   EXPECT_EQ(m.text().substr(0, 2), "ok");
 }
 
