@@ -84,9 +84,12 @@ bool VtermInput::character(std::string_view in, std::size_t& at) {
 // intermediates libvterm may take or skip.
 void VtermInput::sequenceByte(unsigned char c) {
   // ESC P $ q asks for a setting; that version formats its answer to one it
-  // does not know with an argument of the wrong type. Asked otherwise, it
-  // answers nothing, and the model has no use for answers.
-  if (afterDcs_ && c == '$') c = '!';
+  // does not know with an argument of the wrong type. Without the dollar it
+  // is a string libvterm ignores, and the model has no use for answers.
+  if (afterDcs_ && c == '$') {
+    afterDcs_ = false;
+    return;
+  }
   afterDcs_ = afterEscape_ && c == 'P';
   afterEscape_ = c == 0x1B;
   if (afterDcs_) {

@@ -30,7 +30,7 @@ TEST(VtermInput, CleansWhatLibvtermWouldMisread) {
       {"a stray continuation byte is libvterm's to show", {"\xbf"}, "\xbf"},
       {"fifteen separators at most", {"\x1b[" + std::string(20, ';') + "m"}, "\x1b[" + std::string(15, ';') + "m"},
       {"a request for a setting, split anywhere, asks nothing",
-       {"a\x1b", "P", "$q\"p\x1b\\"}, "a\x1bP!q\"p\x1b\\"},
+       {"a\x1b", "P", "$q\"p\x1b\\"}, "a\x1bPq\"p\x1b\\"},
       {"other strings and dollars are left alone",
        {"\x1bPq$\x1b\\$\x1b]0;$\x07"}, "\x1bPq$\x1b\\$\x1b]0;$\x07"},
   };
