@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   int code = 0;
   std::optional<travlex::TerminalHost> host;
   try {
-    host.emplace(pc, popUp.has_value());
+    host.emplace(pc, popUp.has_value(), popUp ? popUp->terminal : std::nullopt);
     kernel.setChordsSeen(host->reportsEveryKey());
     travlex::SessionFactSources().reportsEveryKey = host->reportsEveryKey();
   } catch (const std::exception& e) {
@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
       code = end.code;
     }
   }
+  kernel.setAnswersOwed(host->answersOwed());
   host.reset();  // the terminal back as it was, the last screen left on it
   if (kernel.becomesRelay()) return kernel.execRelay();
   if (!kernel.complaint().empty()) std::fprintf(stderr, "TRAVLEX: %s\n", kernel.complaint().c_str());

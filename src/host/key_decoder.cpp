@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "host/cp437.h"
+#include "host/csi_params.h"
+#include "host/kitty_keys.h"
 #include "machine/keys.h"
 
 namespace travlex {
@@ -55,12 +57,14 @@ constexpr std::array<Variants, static_cast<int>(Named::None)> kNamed{{
 }};
 
 // Modifier bits of xterm and kitty sequences (the parameter is 1 + bits).
-constexpr int kModShift = 1;
-constexpr int kModAlt = 2;
-constexpr int kModCtrl = 4;
-constexpr int kModCaps = 64;
+constexpr int kModShift = kmod::kShift;
+constexpr int kModAlt = kmod::kAlt;
+constexpr int kModCtrl = kmod::kCtrl;
+constexpr int kModCaps = kmod::kCapsLock;
 
-constexpr int kRelease = 3;
+constexpr int kRelease = static_cast<int>(KeyAction::Release);
+// xterm's modifyOtherKeys form of a key: CSI 27;mods;code ~.
+constexpr int kModifyOtherKeys = 27;
 
 Key Variant(Named k, int mods) {
   const Variants& v = kNamed[static_cast<int>(k)];
@@ -88,28 +92,24 @@ Named LetterKey(char final) {
 }
 
 // CSI number ~ keys.
+struct TildeName {
+  int number;
+  Named key;
+};
+constexpr TildeName kTildeKeys[] = {
+    {kkey::kHome, Named::Home}, {kkey::kHomeOld, Named::Home}, {kkey::kInsert, Named::Ins},
+    {kkey::kDelete, Named::Del}, {kkey::kEnd, Named::End},     {kkey::kEndOld, Named::End},
+    {kkey::kPageUp, Named::PgUp}, {kkey::kPageDown, Named::PgDn}, {kkey::kF1, Named::F1},
+    {kkey::kF2, Named::F2},     {kkey::kF3, Named::F3},         {kkey::kF4, Named::F4},
+    {kkey::kF5, Named::F5},     {kkey::kF6, Named::F6},         {kkey::kF7, Named::F7},
+    {kkey::kF8, Named::F8},     {kkey::kF9, Named::F9},         {kkey::kF10, Named::F10},
+    {kkey::kF11, Named::F11},   {kkey::kF12, Named::F12},
+};
 Named TildeKey(int n) {
-  switch (n) {
-    case 1: case 7: return Named::Home;
-    case 2: return Named::Ins;
-    case 3: return Named::Del;
-    case 4: case 8: return Named::End;
-    case 5: return Named::PgUp;
-    case 6: return Named::PgDn;
-    case 11: return Named::F1;
-    case 12: return Named::F2;
-    case 13: return Named::F3;
-    case 14: return Named::F4;
-    case 15: return Named::F5;
-    case 17: return Named::F6;
-    case 18: return Named::F7;
-    case 19: return Named::F8;
-    case 20: return Named::F9;
-    case 21: return Named::F10;
-    case 23: return Named::F11;
-    case 24: return Named::F12;
-    default: return Named::None;
+  for (const TildeName& t : kTildeKeys) {
+    if (t.number == n) return t.key;
   }
+  return Named::None;
 }
 
 // Kitty's keypad keys from KP_0 (57399) to KP_BEGIN (57427): with Num Lock
@@ -118,7 +118,7 @@ struct KeypadKey {
   Key key;
   Named named;
 };
-constexpr int kKeypadFirst = 57399;
+constexpr int kKeypadFirst = kkey::kKp0;
 constexpr std::array<KeypadKey, 29> kKeypad{{
     {{'0', 82}, Named::None}, {{'1', 79}, Named::None}, {{'2', 80}, Named::None},
     {{'3', 81}, Named::None}, {{'4', 75}, Named::None}, {{'5', 76}, Named::None},
@@ -137,7 +137,8 @@ struct LockKey {
   int code;
   uint8_t bit;
 };
-constexpr LockKey kLocks[] = {{57358, kbd::kCaps}, {57359, kbd::kScroll}, {57360, kbd::kNum}};
+constexpr LockKey kLocks[] = {
+    {kkey::kCapsLock, kbd::kCaps}, {kkey::kScrollLock, kbd::kScroll}, {kkey::kNumLock, kbd::kNum}};
 
 // Kitty's modifier keys, each tracked on its own.
 struct ModifierKey {
@@ -147,12 +148,9 @@ struct ModifierKey {
 constexpr uint8_t kHeldLShift = 0x01, kHeldRShift = 0x02, kHeldLCtrl = 0x04,
                   kHeldRCtrl = 0x08, kHeldLAlt = 0x10, kHeldRAlt = 0x20;
 constexpr ModifierKey kModifierKeys[] = {
-    {57441, kHeldLShift}, {57447, kHeldRShift}, {57442, kHeldLCtrl},
-    {57448, kHeldRCtrl},  {57443, kHeldLAlt},   {57449, kHeldRAlt},
+    {kkey::kLeftShift, kHeldLShift}, {kkey::kRightShift, kHeldRShift}, {kkey::kLeftCtrl, kHeldLCtrl},
+    {kkey::kRightCtrl, kHeldRCtrl},  {kkey::kLeftAlt, kHeldLAlt},     {kkey::kRightAlt, kHeldRAlt},
 };
-constexpr int kFirstModifierKey = 57441;
-constexpr int kLastModifierKey = 57454;  // up to ISO_LEVEL5_SHIFT
-constexpr int kPrivateFirst = 57344, kPrivateLast = 63743;
 
 constexpr std::string_view kUsPlain = "`1234567890-=[]\\;',./";
 constexpr std::string_view kUsShifted = "~!@#$%^&*()_+{}|:\"<>?";
@@ -232,57 +230,68 @@ std::optional<Key> EscapedByteKey(uint8_t b) {
   }
 }
 
-// The parameters of a CSI or SS3 sequence: an optional private marker, then
-// fields split by ';' and sub-fields by ':' (absent numbers are -1).
-struct Params {
-  static constexpr int kFields = 4;
-  static constexpr int kSubs = 16;
-  char marker = 0;
-  int fields = 0;
-  std::array<std::array<int, kSubs>, kFields> value{};
-  std::array<int, kFields> subs{};
+int ModsFrom(int parameter) { return parameter > 1 ? parameter - 1 : 0; }
+int ModsOf(const CsiParams& p) { return ModsFrom(p.get(1, 0, 1)); }
 
-  int get(int field, int sub, int fallback) const {
-    if (field >= fields || sub >= subs[field]) return fallback;
-    const int v = value[field][sub];
-    return v < 0 ? fallback : v;
-  }
+
+// The keypad's keys in the application keypad form ESC O <final>.
+struct KeypadFinal {
+  char final;
+  int code;
+};
+constexpr KeypadFinal kKeypadFinals[] = {
+    {'n', kkey::kKpDecimal},  {'o', kkey::kKpDivide}, {'j', kkey::kKpMultiply},
+    {'m', kkey::kKpSubtract}, {'k', kkey::kKpAdd},    {'M', kkey::kKpEnter},
+    {'X', kkey::kKpEqual},    {'l', kkey::kKpSeparator},
 };
 
-std::optional<Params> Parse(std::string_view s) {
-  Params p;
-  if (!s.empty() && s[0] >= '<' && s[0] <= '?') {
-    p.marker = s[0];
-    s.remove_prefix(1);
+// A key given by its protocol number (not a modifier or lock key).
+std::vector<Key> NumberedKeys(int code, int mods, int shifted, const std::u32string& text) {
+  switch (code) {
+    case kkey::kEscape: return {Variant(Named::Esc, mods)};
+    case kkey::kEnter: return {Variant(Named::Enter, mods)};
+    case kkey::kTab: return {Variant(Named::Tab, mods)};
+    case kkey::kBackspace: case 0x08: return {Variant(Named::Backspace, mods)};
+    default: break;
   }
-  p.fields = 1;
-  p.subs[0] = 1;
-  p.value[0][0] = -1;
-  for (char c : s) {
-    int& f = p.fields;
-    if (c >= '0' && c <= '9') {
-      int& v = p.value[f - 1][p.subs[f - 1] - 1];
-      v = v < 0 ? 0 : v;
-      if (v < 10'000'000) v = v * 10 + (c - '0');
-    } else if (c == ':') {
-      if (p.subs[f - 1] == Params::kSubs) return std::nullopt;
-      p.value[f - 1][p.subs[f - 1]++] = -1;
-    } else if (c == ';') {
-      if (f == Params::kFields) return std::nullopt;
-      p.subs[f] = 1;
-      p.value[f][0] = -1;
-      ++f;
-    } else {
-      return std::nullopt;  // intermediates or a misplaced marker: not a key
+  if (code >= kKeypadFirst && code < kKeypadFirst + static_cast<int>(kKeypad.size())) {
+    const KeypadKey& kp = kKeypad[code - kKeypadFirst];
+    if (kp.named != Named::None) return {Variant(kp.named, mods)};
+    if (kp.key.ascii != 0) return {kp.key};
+    return {};
+  }
+  if (code >= kkey::kPrivateFirst && code <= kkey::kPrivateLast) return {};  // keys a PC lacks
+
+  std::optional<Key> k;
+  if (mods & kModAlt) {
+    k = AltKey(static_cast<char32_t>(code));
+  } else if (mods & kModCtrl) {
+    k = CtrlKey(static_cast<char32_t>(code));
+  } else if (!text.empty()) {
+    std::vector<Key> typed;
+    for (char32_t cp : text) {
+      if (auto t = CharacterKey(cp)) typed.push_back(*t);
     }
+    return typed;
+  } else {
+    auto c = static_cast<char32_t>(code);
+    if (mods & kModShift) c = shifted > 0 ? static_cast<char32_t>(shifted) : Shifted(c);
+    if (mods & kModCaps) c = SwapCase(c);
+    k = CharacterKey(c);
   }
-  return p;
+  if (k) return {*k};
+  return {};
 }
 
-int ModsFrom(int parameter) { return parameter > 1 ? parameter - 1 : 0; }
-int ModsOf(const Params& p) { return ModsFrom(p.get(1, 0, 1)); }
-
 }  // namespace
+
+std::vector<Key> PcKeysOf(const KeyEvent& e) {
+  if (e.action == KeyAction::Release || IsModifierKey(e) || IsLockKey(e)) return {};
+  if (e.final == 'u') return NumberedKeys(e.code, e.mods, e.shifted, e.text);
+  const Named k = e.final == '~' ? TildeKey(e.code) : LetterKey(e.final);
+  if (k == Named::None) return {};
+  return {Variant(k, e.mods)};
+}
 
 std::vector<InputEvent> KeyDecoder::feed(std::string_view bytes) {
   std::vector<InputEvent> out;
@@ -423,34 +432,33 @@ void KeyDecoder::collect(uint8_t b, std::vector<InputEvent>& out) {
 }
 
 void KeyDecoder::csi(char final, std::vector<InputEvent>& out) {
-  const std::optional<Params> parsed = Parse(sequence_);
+  if (IsDeviceAttributesAnswer(sequence_, final)) {
+    out.push_back({InputEvent::Type::DeviceAttributes, {}, 0});
+    return;
+  }
+  const std::optional<CsiParams> parsed = SplitCsiParams(sequence_);
   if (!parsed) return;
-  const Params& p = *parsed;
+  const CsiParams& p = *parsed;
   if (p.marker == '?') {
     if (final == 'u') {
       out.push_back({InputEvent::Type::KittyFlags, {}, static_cast<uint8_t>(p.get(0, 0, 0))});
-    } else if (final == 'c') {
-      out.push_back({InputEvent::Type::DeviceAttributes, {}, 0});
     }
     return;
   }
   if (p.marker != 0) return;
+  if (final == 'u') {
+    KeyEvent e;
+    if (ParseKeySequence(sequence_, final, e)) keyEvent(e, out);
+    return;
+  }
   const int mods = ModsOf(p);
   const int event = p.get(1, 1, 1);
-
-  if (final == 'u' || (final == '~' && p.get(0, 0, 0) == 27 && p.fields >= 3)) {
-    // Kitty's CSI code[:shifted[:base]];mods[:event][;text] u, or xterm's
-    // modifyOtherKeys CSI 27;mods;code ~.
-    const bool other = final == '~';
-    const int code = other ? p.get(2, 0, -1) : p.get(0, 0, -1);
-    const int shifted = other ? -1 : p.get(0, 1, -1);
-    std::vector<int> text;
-    if (!other) {
-      for (int i = 0; i < p.subs[2] && p.fields > 2; ++i) {
-        if (p.value[2][i] > 0) text.push_back(p.value[2][i]);
-      }
-    }
-    kittyKey(code, shifted, text, mods, event, out);
+  if (final == '~' && p.get(0, 0, 0) == kModifyOtherKeys && p.fields >= 3) {
+    KeyEvent e;
+    e.code = p.get(2, 0, -1);
+    e.mods = mods;
+    e.action = event == kRelease ? KeyAction::Release : KeyAction::Press;
+    if (e.code >= 0) keyEvent(e, out);
     return;
   }
 
@@ -470,7 +478,7 @@ void KeyDecoder::csi(char final, std::vector<InputEvent>& out) {
 }
 
 void KeyDecoder::ss3(char final, std::vector<InputEvent>& out) {
-  const std::optional<Params> parsed = Parse(sequence_);
+  const std::optional<CsiParams> parsed = SplitCsiParams(sequence_);
   if (!parsed || parsed->marker != 0) return;
   // Old terminals put the modifier alone: ESC O 5 A.
   const int mods = parsed->fields == 1 ? ModsFrom(parsed->get(0, 0, 1)) : ModsOf(*parsed);
@@ -479,75 +487,32 @@ void KeyDecoder::ss3(char final, std::vector<InputEvent>& out) {
     return;
   }
   // Application keypad: ESC O p..y digits, j * k + l , m - n . o / X = M Enter.
-  int code = -1;
-  if (final >= 'p' && final <= 'y') {
-    code = kKeypadFirst + (final - 'p');
-  } else {
-    switch (final) {
-      case 'n': code = 57409; break;
-      case 'o': code = 57410; break;
-      case 'j': code = 57411; break;
-      case 'm': code = 57412; break;
-      case 'k': code = 57413; break;
-      case 'M': code = 57414; break;
-      case 'X': code = 57415; break;
-      case 'l': code = 57416; break;
-      default: break;
-    }
+  KeyEvent e;
+  e.code = -1;
+  e.mods = mods;
+  if (final >= 'p' && final <= 'y') e.code = kKeypadFirst + (final - 'p');
+  for (const KeypadFinal& kp : kKeypadFinals) {
+    if (kp.final == final) e.code = kp.code;
   }
-  if (code >= 0) kittyKey(code, -1, {}, mods, 1, out);
+  if (e.code >= 0) keyEvent(e, out);
 }
 
-void KeyDecoder::kittyKey(int code, int shifted, const std::vector<int>& text, int mods,
-                          int event, std::vector<InputEvent>& out) {
-  if (code < 0) return;
-  if (code >= kFirstModifierKey && code <= kLastModifierKey) {
-    modifierKey(code, event, out);
+// A key the protocol names: modifier keys move the shift flags, lock keys
+// flip theirs, every other key goes to the BIOS as its PC key.
+void KeyDecoder::keyEvent(const KeyEvent& e, std::vector<InputEvent>& out) {
+  if (e.final == 'u' && e.code >= kkey::kLeftShift && e.code <= kkey::kIsoLevel5) {
+    modifierKey(e.code, static_cast<int>(e.action), out);
     return;
   }
-  if (event == kRelease) return;
-  dropStaleModifiers(mods, out);
+  if (e.action == KeyAction::Release) return;
+  dropStaleModifiers(e.mods, out);
   for (const LockKey& lock : kLocks) {
-    if (code == lock.code) {
-      if (event == 1) out.push_back(InputEvent::Toggle(lock.bit));
+    if (e.final == 'u' && e.code == lock.code) {
+      if (e.action == KeyAction::Press) out.push_back(InputEvent::Toggle(lock.bit));
       return;
     }
   }
-  switch (code) {
-    case 27: out.push_back(InputEvent::Press(Variant(Named::Esc, mods))); return;
-    case 13: out.push_back(InputEvent::Press(Variant(Named::Enter, mods))); return;
-    case 9: out.push_back(InputEvent::Press(Variant(Named::Tab, mods))); return;
-    case 127: case 8: out.push_back(InputEvent::Press(Variant(Named::Backspace, mods))); return;
-    default: break;
-  }
-  if (code >= kKeypadFirst && code < kKeypadFirst + static_cast<int>(kKeypad.size())) {
-    const KeypadKey& kp = kKeypad[code - kKeypadFirst];
-    if (kp.named != Named::None) {
-      out.push_back(InputEvent::Press(Variant(kp.named, mods)));
-    } else if (kp.key.ascii != 0) {
-      out.push_back(InputEvent::Press(kp.key));
-    }
-    return;
-  }
-  if (code >= kPrivateFirst && code <= kPrivateLast) return;  // keys a PC lacks
-
-  std::optional<Key> k;
-  if (mods & kModAlt) {
-    k = AltKey(static_cast<char32_t>(code));
-  } else if (mods & kModCtrl) {
-    k = CtrlKey(static_cast<char32_t>(code));
-  } else if (!text.empty()) {
-    for (int cp : text) {
-      if (auto t = CharacterKey(static_cast<char32_t>(cp))) out.push_back(InputEvent::Press(*t));
-    }
-    return;
-  } else {
-    auto c = static_cast<char32_t>(code);
-    if (mods & kModShift) c = shifted > 0 ? static_cast<char32_t>(shifted) : Shifted(c);
-    if (mods & kModCaps) c = SwapCase(c);
-    k = CharacterKey(c);
-  }
-  if (k) out.push_back(InputEvent::Press(*k));
+  for (const Key& k : PcKeysOf(e)) out.push_back(InputEvent::Press(k));
 }
 
 void KeyDecoder::modifierKey(int code, int event, std::vector<InputEvent>& out) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/kitty_keys.h"
 #include "machine/machine.h"
 
 namespace travlex {
@@ -29,6 +30,11 @@ struct InputEvent {
   static InputEvent Toggle(uint8_t bits) { return {Type::ToggleFlags, {}, bits}; }
   bool operator==(const InputEvent&) const = default;
 };
+
+// The keys the BIOS stores for one key event, as a PC keyboard would give
+// them (none for a release, a modifier or lock key alone, or a key a PC
+// lacks; several for a key that typed several characters).
+std::vector<Key> PcKeysOf(const KeyEvent& event);
 
 class KeyDecoder {
  public:
@@ -53,8 +59,7 @@ class KeyDecoder {
   void finishUtf8(std::vector<InputEvent>& out);
   void csi(char final, std::vector<InputEvent>& out);
   void ss3(char final, std::vector<InputEvent>& out);
-  void kittyKey(int code, int shifted, const std::vector<int>& text, int mods, int event,
-                std::vector<InputEvent>& out);
+  void keyEvent(const KeyEvent& event, std::vector<InputEvent>& out);
   void modifierKey(int code, int event, std::vector<InputEvent>& out);
   void dropStaleModifiers(int mods, std::vector<InputEvent>& out);
   void reportModifiers(std::vector<InputEvent>& out);

@@ -1,5 +1,7 @@
 #include "host/kitty_keys.h"
 
+#include "host/csi_params.h"
+
 #include <array>
 #include <optional>
 
@@ -13,54 +15,17 @@ struct TildeAlias {
   int number;
   char letter;
 };
-constexpr TildeAlias kTildeAliases[] = {{1, 'H'}, {7, 'H'}, {4, 'F'}, {8, 'F'},
-                                        {11, 'P'}, {12, 'Q'}, {14, 'S'}};
+constexpr TildeAlias kTildeAliases[] = {{kkey::kHome, 'H'}, {kkey::kHomeOld, 'H'}, {kkey::kEnd, 'F'},
+                                        {kkey::kEndOld, 'F'}, {kkey::kF1, 'P'},      {kkey::kF2, 'Q'},
+                                        {kkey::kF4, 'S'}};
 constexpr int kTildeKeys[] = {kkey::kInsert, kkey::kDelete, kkey::kPageUp, kkey::kPageDown,
                               kkey::kF3,     kkey::kF5,     kkey::kF6,     kkey::kF7,
                               kkey::kF8,     kkey::kF9,     kkey::kF10,    kkey::kF11,
                               kkey::kF12};
 constexpr std::string_view kLetterKeys = "ABCDHFPQS";
-
-// Fields split by ';', sub-fields by ':'; an empty number is -1.
-struct Fields {
-  static constexpr int kMax = 3;
-  static constexpr int kSubs = 8;
-  int count = 1;
-  std::array<std::array<int, kSubs>, kMax> value{};
-  std::array<int, kMax> subs{};
-
-  int get(int field, int sub, int fallback) const {
-    if (field >= count || sub >= subs[field]) return fallback;
-    const int v = value[field][sub];
-    return v < 0 ? fallback : v;
-  }
-};
-
-std::optional<Fields> Split(std::string_view s) {
-  Fields f;
-  f.subs[0] = 1;
-  f.value[0][0] = -1;
-  for (char c : s) {
-    const int i = f.count - 1;
-    if (c >= '0' && c <= '9') {
-      int& v = f.value[i][f.subs[i] - 1];
-      v = v < 0 ? 0 : v;
-      if (v > 0x10FFFF) return std::nullopt;
-      v = v * 10 + (c - '0');
-    } else if (c == ':') {
-      if (f.subs[i] == Fields::kSubs) return std::nullopt;
-      f.value[i][f.subs[i]++] = -1;
-    } else if (c == ';') {
-      if (f.count == Fields::kMax) return std::nullopt;
-      f.subs[f.count] = 1;
-      f.value[f.count][0] = -1;
-      ++f.count;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return f;
-}
+constexpr int kMaxFields = 3, kMaxSubs = 8;
+// Beyond this a number ran past any code point by a digit or more.
+constexpr int kMaxNumber = 0x10FFFF * 10 + 9;
 
 bool ValidCodePoint(int c) { return c > 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
@@ -75,10 +40,14 @@ bool IsLockKey(const KeyEvent& e) {
 }
 
 bool ParseKeySequence(std::string_view params, char final, KeyEvent& out) {
-  if (!params.empty() && (params[0] < '0' || params[0] > ';')) return false;  // private marker
-  const std::optional<Fields> parsed = Split(params);
-  if (!parsed) return false;
-  const Fields& f = *parsed;
+  const std::optional<CsiParams> parsed = SplitCsiParams(params);
+  // No private marker, three fields of at most eight numbers, none beyond
+  // what a code point may be.
+  if (!parsed || parsed->marker != 0 || parsed->fields > kMaxFields || parsed->largest() > kMaxNumber) return false;
+  const CsiParams& f = *parsed;
+  for (int i = 0; i < f.fields; ++i) {
+    if (f.subs[i] > kMaxSubs) return false;
+  }
   KeyEvent e;
   const int modParam = f.get(1, 0, 1);
   const int action = f.get(1, 1, 1);
@@ -94,13 +63,13 @@ bool ParseKeySequence(std::string_view params, char final, KeyEvent& out) {
     if ((e.shifted && !ValidCodePoint(e.shifted)) || (e.base && !ValidCodePoint(e.base))) {
       return false;
     }
-    for (int i = 0; f.count > 2 && i < f.subs[2]; ++i) {
+    for (int i = 0; f.fields > 2 && i < f.subs[2]; ++i) {
       const int cp = f.value[2][i];
       if (cp < 0) continue;
       if (!ValidCodePoint(cp)) return false;
       e.text += static_cast<char32_t>(cp);
     }
-  } else if (f.count > 2) {
+  } else if (f.fields > 2) {
     return false;
   } else if (final == '~') {
     const int n = f.get(0, 0, -1);
@@ -207,8 +176,8 @@ void KittyInputDecoder::finish(char final, std::vector<TerminalInput>& out) {
 
   TerminalInput t;
   if (!ss3 && !params.empty() && params[0] == '?') {
-    const std::optional<Fields> f = Split(params.substr(1));
-    if (final == 'u' && f && f->count == 1) {
+    const std::optional<CsiParams> f = SplitCsiParams(params);
+    if (final == 'u' && f && f->fields == 1) {
       t.kind = TerminalInput::Kind::KittyFlags;
       t.flags = f->get(0, 0, 0) & 0xFF;
       out.push_back(std::move(t));

@@ -288,11 +288,11 @@ class TerminalHost::Signals {
   std::optional<SignalScope> scope_;
 };
 
-TerminalHost::TerminalHost(Machine& pc, bool overlay)
+TerminalHost::TerminalHost(Machine& pc, bool overlay, std::optional<KnownTerminal> known)
     : pc_(pc),
       overlay_(overlay),
-      colors_(ChooseColors(std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
-                           std::getenv("TERM"))),
+      colors_(known ? known->colors
+                    : ChooseColors(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM"))),
       renderer_(colors_.palette) {
   if (gHostExists) throw std::logic_error("one terminal host at a time");
   if (!::isatty(kIn) || ::tcgetattr(kIn, &gRestore.saved) != 0) {
@@ -307,7 +307,12 @@ TerminalHost::TerminalHost(Machine& pc, bool overlay)
   signals_ = std::make_unique<Signals>();
   session_ = std::make_unique<Session>(false);
   refreshSize();
-  negotiateKeyboard();
+  if (!known) {
+    negotiateKeyboard();
+  } else if (known->reportsEveryKey) {
+    session_->enableKitty();
+    kitty_ = true;
+  }
   pc_.host = this;
   gHostExists = true;
 }
@@ -348,6 +353,7 @@ void TerminalHost::negotiateKeyboard() {
     }
     lastInput_ = Clock::now();
   }
+  answersOwed_ = !answered;
   if (kitty) {
     session_->enableKitty();
     kitty_ = true;
@@ -445,8 +451,10 @@ bool TerminalHost::deliver(Machine& pc) {
         any = true;
         break;
       case InputEvent::Type::KittyFlags:
+        break;  // a late answer to the start-up query
       case InputEvent::Type::DeviceAttributes:
-        break;  // late answers to the start-up query
+        answersOwed_ = false;  // the last of them
+        break;
     }
     backlog_.pop_front();
   }

@@ -16,6 +16,14 @@
 
 namespace travlex {
 
+// What the process that started this one already learned of the terminal,
+// handed on so that the terminal is not asked again.
+struct KnownTerminal {
+  bool reportsEveryKey = false;  // it answered the keyboard protocol query
+  TerminalColors colors;
+  bool operator==(const KnownTerminal&) const = default;
+};
+
 class TerminalHost : public HostPort {
  public:
   // Takes the terminal (stdin must be one): raw mode, alternate screen, the
@@ -23,7 +31,8 @@ class TerminalHost : public HostPort {
   // a terminal without colours makes the machine a monochrome adapter.
   // overlay: drawn over another program that gets its screen back after
   // (the alternate buffer without the cursor save, nothing printed at the end).
-  explicit TerminalHost(Machine& pc, bool overlay = false);
+  // known: the terminal's facts as learned before; nothing is asked then.
+  explicit TerminalHost(Machine& pc, bool overlay = false, std::optional<KnownTerminal> known = std::nullopt);
   // Gives the terminal back as it was, then prints what page 0 still shows.
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
@@ -41,6 +50,8 @@ class TerminalHost : public HostPort {
   int runProgram(Machine& pc, const std::vector<std::string>& argv) override;
   // The terminal reports every key press and release.
   bool reportsEveryKey() const { return kitty_; }
+  // The terminal has not yet answered the questions asked at the start.
+  bool answersOwed() const { return answersOwed_; }
 
  private:
   class Session;
@@ -72,6 +83,7 @@ class TerminalHost : public HostPort {
   int rows_ = kScreenRows;
   bool noticeShown_ = false;
   bool kitty_ = false;
+  bool answersOwed_ = false;
   bool plainText_ = false;  // what stays on the normal screen goes without colours
   std::unique_ptr<Signals> signals_;
   std::unique_ptr<Session> session_;

@@ -43,11 +43,19 @@ FallbackHotkey FallbackHotkeyFromEnvironment() {
   return {};
 }
 
+// The fallback key as the protocol reports it: its letter with Ctrl alone
+// (the lock keys do not count).
+bool IsFallbackKey(const KeyEvent& event, const FallbackHotkey& key) {
+  if (event.action == KeyAction::Release || event.final != 'u') return false;
+  if ((event.mods & ~kmod::kLocks) != kmod::kCtrl) return false;
+  int letter = key.byte + 0x40;
+  if (letter >= 'A' && letter <= 'Z') letter += 'a' - 'A';
+  return event.code == letter;
+}
+
 bool HotkeyScanner::kittyMatch() const {
-  // The key's code is the lower-case character, with Ctrl (modifier 5).
-  const int code = key_.byte + '@' >= 'A' && key_.byte + '@' <= 'Z' ? key_.byte + '@' + 32 : key_.byte + '@';
-  const std::string want = std::to_string(code) + ";5";
-  return csi_ == want || csi_ == want + ":1";
+  KeyEvent event;
+  return ParseKeySequence(csi_, 'u', event) && IsFallbackKey(event, key_);
 }
 
 std::size_t HotkeyScanner::scan(std::string_view bytes, bool& found) {
@@ -57,12 +65,15 @@ std::size_t HotkeyScanner::scan(std::string_view bytes, bool& found) {
   std::size_t sequenceStart = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
+    // The key's byte is the key wherever it stands, also after a lone Esc or
+    // in a sequence it cuts short; only a paste holds it as text.
+    if (c == key_.byte && state_ != State::Paste) {
+      state_ = State::Ground;
+      found = true;
+      return i;
+    }
     switch (state_) {
       case State::Ground:
-        if (c == key_.byte) {
-          found = true;
-          return i;
-        }
         if (c == '\x1b') {
           state_ = State::Escape;
           sequenceStart = i;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/kitty_keys.h"
+
 namespace travlex {
 
 struct FallbackHotkey {
@@ -19,10 +21,14 @@ std::optional<FallbackHotkey> ParseFallbackHotkey(std::string_view text);
 // The setting, or Ctrl+] when it is unset or names no usable key.
 FallbackHotkey FallbackHotkeyFromEnvironment();
 
+// Whether a key event reported by the kitty keyboard protocol is the key.
+bool IsFallbackKey(const KeyEvent& event, const FallbackHotkey& key);
+
 // Finds the fallback key in what the terminal sent: as its control
 // character, or in the kitty keyboard protocol's form (CSI code;5u). Keeps
-// state across reads so that a key split between two reads is still seen, and
-// never looks inside a bracketed paste.
+// state across reads so that a key split between two reads is still seen.
+// The control character is the key anywhere outside a bracketed paste, also
+// right after a lone Esc or inside an unfinished sequence.
 class HotkeyScanner {
  public:
   explicit HotkeyScanner(FallbackHotkey key) : key_(std::move(key)) {}

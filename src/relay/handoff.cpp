@@ -51,7 +51,7 @@ constexpr std::string_view kUnknown = "UNKNOWN";
 
 Variables RelaySetupVariables(const RelaySetup& setup) {
   const std::string fds = std::to_string(setup.listen.get()) + " " + std::to_string(setup.master.get()) +
-                          " " + (setup.swapping ? "1" : "0");
+                          " " + (setup.swapping ? "1" : "0") + (setup.answersOwed ? " 1" : " 0");
   return {
       {kRelayVariable, fds},
       {kBaseVariable, setup.swapBase.string()},
@@ -65,15 +65,16 @@ Variables RelaySetupVariables(const RelaySetup& setup) {
 std::optional<RelaySetup> RelaySetupFromVariables(const VariableLookup& lookup) {
   const std::optional<std::string> fds = lookup(kRelayVariable);
   if (!fds) return std::nullopt;
-  int listen = -1, master = -1, swapping = 0;
+  int listen = -1, master = -1, swapping = 0, owed = 0;
   char extra = 0;
-  if (std::sscanf(fds->c_str(), "%d %d %d %c", &listen, &master, &swapping, &extra) != 3 || listen < 0 ||
-      master < 0 || swapping < 0 || swapping > 1) {
+  if (std::sscanf(fds->c_str(), "%d %d %d %d %c", &listen, &master, &swapping, &owed, &extra) != 4 ||
+      listen < 0 || master < 0 || swapping < 0 || swapping > 1 || owed < 0 || owed > 1) {
     return std::nullopt;
   }
   auto text = [&](const char* name) { return lookup(name).value_or(""); };
   RelaySetup s;
   s.swapping = swapping != 0;
+  s.answersOwed = owed != 0;
   s.swapBase = text(kBaseVariable);
   s.screenFile = text(kScreenVariable);
   s.socketPath = text(kSocketVariable);
@@ -99,6 +100,13 @@ std::string FormatPopUpLine(const PopUpStart& start) {
   for (int n : {r.videoMode, r.status, r.page, r.cursorRow, r.cursorColumn, r.cursorStart, r.cursorEnd}) {
     line += std::to_string(n) + " ";
   }
+  // Then, where the relay knows them, the terminal's facts: keyboard
+  // protocol, monochrome, true colour (0 or 1 each).
+  if (const auto& t = start.terminal) {
+    for (bool fact : {t->reportsEveryKey, t->colors.mono, t->colors.palette == Palette::TrueColor}) {
+      line += fact ? "1 " : "0 ";
+    }
+  }
   return line + start.socketPath.string();
 }
 
@@ -109,6 +117,14 @@ std::optional<PopUpStart> ParsePopUpStart(std::string_view text) {
   if (!(in >> r.videoMode >> r.status >> r.page >> r.cursorRow >> r.cursorColumn >> r.cursorStart >>
         r.cursorEnd)) {
     return std::nullopt;
+  }
+  const std::streampos facts = in.tellg();
+  int everyKey = 0, mono = 0, trueColor = 0;
+  if (in >> everyKey >> mono >> trueColor) {
+    s.terminal = KnownTerminal{everyKey != 0, {mono != 0, trueColor != 0 ? Palette::TrueColor : Palette::Ansi16}};
+  } else {
+    in.clear();
+    in.seekg(facts);
   }
   std::string path;
   std::getline(in >> std::ws, path);

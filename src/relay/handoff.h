@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/terminal.h"
 #include "host/unique_fd.h"
 #include "machine/resident_port.h"
 
@@ -29,6 +30,9 @@ struct RelaySetup {
   bool swapping = false;             // .001 may be used
   std::filesystem::path program;     // TRAVLEX.EXE, started at every pop-up
   std::string hotkeyCode;            // six digits; empty: the fallback key alone
+  // The terminal still owes the process before the relay its answers to the
+  // keyboard protocol query and the attributes request: they are TRAVLEX's.
+  bool answersOwed = false;
 };
 
 using Variables = std::vector<std::pair<std::string, std::string>>;
@@ -46,6 +50,7 @@ const std::vector<std::string>& HandoffVariableNames();
 struct PopUpStart {
   PopUpReport report;
   std::filesystem::path socketPath;
+  std::optional<KnownTerminal> terminal;  // what the relay knows of the terminal
 };
 std::string FormatPopUpLine(const PopUpStart& start);
 std::optional<PopUpStart> ParsePopUpStart(std::string_view text);

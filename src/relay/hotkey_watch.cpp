@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "relay/key_encoder.h"
 
 namespace travlex {
 
@@ -24,17 +23,16 @@ std::optional<Hotkey> HotkeyFromCode(std::string_view code) {
   return h;
 }
 
-// The PC key of an event comes from the decoder TRAVLEX itself reads the
-// terminal with, so both agree on every scan code.
+// The PC key of an event comes from the mapping TRAVLEX's own key decoder
+// uses, so both agree on every scan code. The key's own number decides, as
+// the keyboard's scan code would: not the character a layout made of it.
 std::optional<uint8_t> HotkeyWatch::storedScan(const KeyEvent& event) {
-  if (event.action == KeyAction::Release || IsModifierKey(event) || IsLockKey(event)) {
-    return std::nullopt;
-  }
-  std::optional<uint8_t> scan;
-  for (const InputEvent& e : pcKeys_.feed(EncodeKitty(event, kflag::kRelay))) {
-    if (e.type == InputEvent::Type::Key) scan = e.key.scan;
-  }
-  return scan;
+  KeyEvent key = event;
+  key.shifted = 0;
+  key.text.clear();
+  const std::vector<Key> stored = PcKeysOf(key);
+  if (stored.empty()) return std::nullopt;
+  return stored.back().scan;
 }
 
 bool HotkeyWatch::matches(std::optional<uint8_t> stored) const {

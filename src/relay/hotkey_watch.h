@@ -58,7 +58,7 @@ class HotkeyWatch {
   };
 
   // The scan code of the key the BIOS stores for this event, if any.
-  std::optional<uint8_t> storedScan(const KeyEvent& event);
+  static std::optional<uint8_t> storedScan(const KeyEvent& event);
   bool matches(std::optional<uint8_t> stored) const;
   bool releaseOfSwallowed(const KeyEvent& event);
   HotkeyVerdict swallow(const KeyEvent& event, HotkeyVerdict verdict);
@@ -66,7 +66,6 @@ class HotkeyWatch {
   Hotkey hotkey_;
   State state_ = State::Waiting;
   ShiftState shift_;
-  KeyDecoder pcKeys_;
   std::vector<KeyName> swallowed_;
 };
 

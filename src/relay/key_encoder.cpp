@@ -10,11 +10,10 @@ namespace {
 
 constexpr std::string_view kCsi = "\x1b[";
 constexpr std::string_view kSs3 = "\x1bO";
-constexpr int kPrivateFirst = 57344, kPrivateLast = 63743;
 
 bool IsTextKey(const KeyEvent& e) {
   return e.final == 'u' && e.code >= 0x20 && e.code != 0x7F &&
-         (e.code < kPrivateFirst || e.code > kPrivateLast);
+         (e.code < kkey::kPrivateFirst || e.code > kkey::kPrivateLast);
 }
 
 // Enter, Tab and Backspace keep their legacy bytes unless every key is

@@ -14,15 +14,7 @@ RoutedKeys KittyRelay::flush() {
   return out;
 }
 
-// The fallback key as the protocol reports it: its letter with Ctrl alone
-// (the lock keys do not count).
-bool KittyRelay::isFallback(const KeyEvent& event) const {
-  if (event.action == KeyAction::Release || event.final != 'u') return false;
-  if ((event.mods & ~kmod::kLocks) != kmod::kCtrl) return false;
-  int letter = fallback_.byte + 0x40;
-  if (letter >= 'A' && letter <= 'Z') letter += 'a' - 'A';
-  return event.code == letter;
-}
+bool KittyRelay::isFallback(const KeyEvent& event) const { return IsFallbackKey(event, fallback_); }
 
 // Everything after a pop-up request in the same read is dropped, as the
 // hotkey watch would drop it until TRAVLEX is up; the watch still follows

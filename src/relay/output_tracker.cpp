@@ -11,6 +11,7 @@ constexpr unsigned char kEsc = 0x1B, kBel = 0x07, kCan = 0x18, kSub = 0x1A;
 constexpr unsigned char kShiftOut = 0x0E, kShiftIn = 0x0F;
 constexpr int kMaxParams = 32;
 constexpr int kMaxParamValue = 65535;
+constexpr std::size_t kMaxCsiBytes = 64;
 
 // Modes not given back as modes: the screen switches and the cursor save
 // (the caller restores screen and cursor itself), column mode (it clears the
@@ -61,11 +62,10 @@ int OutputTracker::param(std::size_t i, int fallback) const {
 }
 
 void OutputTracker::step(unsigned char c) {
+  // Both cancel whatever is open, a string too, as a terminal has it.
   if (c == kCan || c == kSub) {
-    if (state_ != State::String && state_ != State::StringEscape) {
-      state_ = State::Ground;
-      return;
-    }
+    state_ = State::Ground;
+    return;
   }
   switch (state_) {
     case State::Ground:
@@ -94,11 +94,13 @@ void OutputTracker::step(unsigned char c) {
     case State::Escape:
       if (c == '[') {
         state_ = State::Csi;
+        csiBytes_.clear();
         params_.clear();
         paramStarted_ = false;
         prefix_ = 0;
       } else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
         state_ = State::String;
+        introducer_ = static_cast<char>(c);
         stringBel_ = c == ']';
       } else if (c >= 0x20 && c <= 0x2F) {
         intermediates_ += static_cast<char>(c);
@@ -122,6 +124,7 @@ void OutputTracker::step(unsigned char c) {
       }
       return;
     case State::Csi:
+      if (c >= 0x20 && c <= 0x3F && csiBytes_.size() < kMaxCsiBytes) csiBytes_ += static_cast<char>(c);
       if (c >= '0' && c <= '9') {
         if (!paramStarted_) {
           params_.push_back(0);
@@ -278,6 +281,19 @@ std::string OutputTracker::modesSequence() const {
   const KittyStack& k = kitty_[altScreen_ ? 1 : 0];
   if (k.used) out += "\x1b[=" + std::to_string(k.current()) + ";1u";
   return out;
+}
+
+std::string OutputTracker::openSequence() const {
+  const std::string esc(1, static_cast<char>(kEsc));
+  switch (state_) {
+    case State::Ground: return {};
+    case State::Escape: return esc;
+    case State::EscapeIntermediate: return esc + intermediates_;
+    case State::Csi: return esc + "[" + csiBytes_;
+    case State::String: return esc + introducer_;
+    case State::StringEscape: return esc + introducer_ + esc;
+  }
+  return {};
 }
 
 std::string_view OutputTracker::neutralSequence() {

@@ -20,6 +20,10 @@ class OutputTracker {
   // longest prefix after which nothing is left half-sent).
   std::size_t feed(std::string_view bytes);
   bool atBoundary() const { return state_ == State::Ground && utf8Left_ == 0; }
+  // What puts a terminal back into the sequence or string the program left
+  // open (its opening, and for a control sequence what came of it), so that
+  // the rest of it is read as the program meant; empty at a boundary.
+  std::string openSequence() const;
 
   // Sequences that give the terminal the modes seen so far, in the order the
   // program last changed them. The alternate screen, the scroll region, origin
@@ -61,6 +65,8 @@ class OutputTracker {
   State state_ = State::Ground;
   int utf8Left_ = 0;
   bool stringBel_ = false;  // OSC strings may also end with BEL
+  char introducer_ = 0;     // the string's: P ] X ^ _
+  std::string csiBytes_;    // of the open control sequence, for openSequence()
   std::string intermediates_;
   std::vector<int> params_;
   bool paramStarted_ = false;

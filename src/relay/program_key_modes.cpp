@@ -1,28 +1,12 @@
 #include "relay/program_key_modes.h"
 
-#include <charconv>
+#include <optional>
 
+#include "host/csi_params.h"
 #include "relay/terminal_probe.h"
 
 namespace travlex {
 namespace {
-
-// A number of a parameter list; -1 when absent or not a number.
-int Number(std::string_view s) {
-  int n = -1;
-  const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (err != std::errc() || end != s.data() + s.size()) return -1;
-  return n;
-}
-
-std::string_view Field(std::string_view params, int index) {
-  for (int i = 0; i < index; ++i) {
-    const std::size_t semi = params.find(';');
-    if (semi == std::string_view::npos) return {};
-    params.remove_prefix(semi + 1);
-  }
-  return params.substr(0, params.find(';'));
-}
 
 constexpr int kCursorKeysMode = 1;
 constexpr int kAlternateScreens[] = {47, 1047, 1049};
@@ -99,16 +83,13 @@ void ProgramOutputFilter::step(char c, FilteredOutput& out) {
   }
 }
 
-void ProgramOutputFilter::privateModes(std::string_view params, bool on) {
-  while (true) {
-    const std::size_t semi = params.find(';');
-    const int mode = Number(params.substr(0, semi));
+void ProgramOutputFilter::privateModes(const CsiParams& params, bool on) {
+  for (int i = 0; i < params.fields; ++i) {
+    const int mode = params.get(i, 0, -1);
     if (mode == kCursorKeysMode) cursorKeys_ = on;
     for (int alt : kAlternateScreens) {
       if (mode == alt) alternate_ = on;
     }
-    if (semi == std::string_view::npos) break;
-    params.remove_prefix(semi + 1);
   }
   stacks_.useAlternateScreen(alternate_);
 }
@@ -117,24 +98,20 @@ void ProgramOutputFilter::csi(FilteredOutput& out) {
   const char final = sequence_.back();
   const std::string_view params = std::string_view(sequence_).substr(2, sequence_.size() - 3);
   const char marker = params.empty() ? 0 : params[0];
+  const std::optional<CsiParams> p = SplitCsiParams(params);
   if (final == 'u' && (marker == '>' || marker == '<' || marker == '=' || marker == '?')) {
-    const std::string_view rest = params.substr(1);
-    const int first = Number(Field(rest, 0));
+    const int first = p ? p->get(0, 0, -1) : -1;
     switch (marker) {
       case '>': stacks_.push(first < 0 ? 0 : first); break;
       case '<': stacks_.pop(first < 0 ? 1 : first); break;
-      case '=': {
-        const int mode = Number(Field(rest, 1));
-        stacks_.set(first < 0 ? 0 : first, mode < 0 ? 1 : mode);
-        break;
-      }
+      case '=': stacks_.set(first < 0 ? 0 : first, p ? p->get(1, 0, 1) : 1); break;
       default: out.toProgram += stacks_.queryReply(); break;
     }
     return;  // the real terminal keeps the relay's own flags
   }
-  if (marker == '?' && (final == 'h' || final == 'l')) {
+  if (marker == '?' && (final == 'h' || final == 'l') && p) {
     const bool wasAlternate = alternate_;
-    privateModes(params.substr(1), final == 'h');
+    privateModes(*p, final == 'h');
     // The terminal keeps one stack of key flags per screen: the relay's own
     // go onto the alternate screen's with the program, and come off again
     // before it leaves, so that the main screen's are the relay's again.

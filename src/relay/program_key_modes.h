@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/csi_params.h"
 #include "relay/key_encoder.h"
 
 namespace travlex {
@@ -36,7 +37,7 @@ class ProgramOutputFilter {
   enum class State : uint8_t { Ground, Escape, Csi };
   void step(char c, FilteredOutput& out);
   void csi(FilteredOutput& out);
-  void privateModes(std::string_view params, bool on);
+  void privateModes(const CsiParams& params, bool on);
   void reset();
 
   State state_ = State::Ground;

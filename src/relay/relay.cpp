@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -23,10 +24,12 @@
 #include "relay/kitty_relay.h"
 #include "relay/model_feeder.h"
 #include "relay/output_tracker.h"
+#include "relay/program_stream.h"
 #include "host/raw_mode.h"
 #include "host/signals.h"
 #include "host/render.h"
 #include "relay/screen_model.h"
+#include "relay/terminal_answers.h"
 #include "relay/terminal_probe.h"
 #include "machine/machine.h"
 
@@ -37,8 +40,6 @@ constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr std::size_t kReadChunk = 65536;
 constexpr ssize_t kFullRead = 4095;  // a pseudo-terminal's read at its fullest
-// An unterminated string (a runaway OSC) is passed on rather than held for ever.
-constexpr std::size_t kMaxHeld = 65536;
 constexpr int kCursorQueryMs = 300;
 constexpr int kProbeMs = 200;
 // A sequence still open after this long was a lone Esc or a cut-off paste.
@@ -133,9 +134,13 @@ class Relay {
   void giveTerminalBack();
   void syncCursor();
   void probeKeys();
+  template <typename Done>
+  void awaitAnswers(int ms, Done done);
+  void keysFromTerminal(std::string_view keys);
   void pushKeyFlags(bool on);
   void routeKeys(const RoutedKeys& keys);
   void pause();
+  int pauseMs(bool keyOpen) const;
   bool startShell();
   void loop();
   void fromTerminal();
@@ -161,8 +166,10 @@ class Relay {
   RelaySetup s_;
   FallbackHotkey hotkey_;
   HotkeyScanner scanner_;
+  TerminalAnswers answers_;  // the terminal's answers to the relay's questions
   std::optional<KittyRelay> kitty_;  // the terminal reports every key
-  OutputTracker tracker_;
+  ProgramStream stream_;
+  const OutputTracker& tracker_ = stream_.tracker();
   ModelFeeder model_;
   ControlServer control_;
   UniqueFd sigRead_, sigWrite_;
@@ -174,7 +181,6 @@ class Relay {
   bool outsideRemoval_ = false;
   bool resizedWhileUp_ = false;
   bool notice_ = false;  // the relay's own message is up instead of TRAVLEX
-  std::string held_;       // program output not yet at a boundary
   std::string toProgram_;  // keys waiting for the program to read them
   std::string readBuffer_;
   std::string screen_;     // the program's screen and state, noted at the pop-up
@@ -191,6 +197,10 @@ int Relay::run() {
   // Terminal modes are set even when started in the background.
   ::signal(SIGTTOU, SIG_IGN);
   takeTerminal();
+  if (s_.answersOwed) {
+    answers_.ask(Question::KeyboardFlags);
+    answers_.ask(Question::DeviceAttributes);
+  }
   syncCursor();
   probeKeys();
   if (!startShell()) {
@@ -215,24 +225,40 @@ void Relay::giveTerminalBack() {
   gTaken = 0;
 }
 
+// Reads the terminal until `done` tells the answer came or `ms` passed;
+// keys typed meanwhile are kept for the program, and answers still on their
+// way are taken out whenever they come.
+template <typename Done>
+void Relay::awaitAnswers(int ms, Done done) {
+  using Clock = TerminalAnswers::Clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd p{kIn, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return;
+    char buf[256];
+    const ssize_t n = ::read(kIn, buf, sizeof buf);
+    if (n <= 0) return;
+    if (done(std::string_view(buf, static_cast<std::size_t>(n)), Clock::now())) return;
+  }
+}
+
 // The model learns where the real terminal's cursor stands, so that the
 // shell's first prompt and every later restore agree with the screen.
 void Relay::syncCursor() {
-  WriteAll(kOut, "\x1b[6n");
-  std::string got;
-  for (;;) {
-    pollfd p{kIn, POLLIN, 0};
-    if (::poll(&p, 1, kCursorQueryMs) <= 0) break;
-    char buf[64];
-    const ssize_t n = ::read(kIn, buf, sizeof buf);
-    if (n <= 0) break;
-    got.append(buf, static_cast<std::size_t>(n));
-    if (got.find('R') != std::string::npos) break;
-  }
-  const std::size_t csi = got.rfind("\x1b[");
-  int row = 0, column = 0;
-  if (csi != std::string::npos && std::sscanf(got.c_str() + csi, "\x1b[%d;%dR", &row, &column) == 2) {
-    model_.feed("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+  const int ticket = answers_.ask(Question::CursorPosition);
+  WriteAll(kOut, QuestionSequence(Question::CursorPosition));
+  std::optional<Answer> cursor;
+  awaitAnswers(kCursorQueryMs, [&](std::string_view bytes, TerminalAnswers::Clock::time_point now) {
+    const SortedInput in = answers_.feed(bytes, now);
+    toProgram_ += in.keys;
+    for (const Answer& a : in.answers) {
+      if (a.ticket == ticket) cursor = a;
+    }
+    return cursor.has_value();
+  });
+  if (cursor) {
+    model_.feed("\x1b[" + std::to_string(cursor->row) + ";" + std::to_string(cursor->column) + "H");
   } else {
     WriteAll(kOut, "\x1b[H\x1b[2J");  // no answer: start from a known screen
   }
@@ -241,22 +267,16 @@ void Relay::syncCursor() {
 // Asks the terminal whether it reports every key; one that does not answer
 // in time is taken not to, and keys typed meanwhile still reach the shell.
 void Relay::probeKeys() {
-  TerminalProbe probe;
+  TerminalProbe probe(std::move(answers_));
   WriteAll(kOut, kProbeQuery);
   std::optional<ProbeVerdict> verdict;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeMs);
-  while (!verdict) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                            std::chrono::steady_clock::now());
-    pollfd p{kIn, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char buf[256];
-    const ssize_t n = ::read(kIn, buf, sizeof buf);
-    if (n <= 0) break;
-    verdict = probe.feed(std::string_view(buf, static_cast<std::size_t>(n)));
-  }
+  awaitAnswers(kProbeMs, [&](std::string_view bytes, TerminalAnswers::Clock::time_point now) {
+    verdict = probe.feed(bytes, now);
+    return verdict.has_value();
+  });
   if (!verdict) verdict = probe.timedOut();
   toProgram_ += probe.typedAhead();
+  answers_ = std::move(probe.answers());
   if (!verdict->supported) return;
   kitty_.emplace(HotkeyFromCode(s_.hotkeyCode), hotkey_);
   pushKeyFlags(true);
@@ -314,16 +334,17 @@ void Relay::loop() {
       fds.push_back({s_.master.get(), static_cast<short>(POLLIN | (toProgram_.empty() ? 0 : POLLOUT)), 0});
     }
     const bool keyOpen = kitty_ && !up && (kitty_->pending() || kitty_->programPending());
-    int timeout = keyOpen ? kKeyPauseMs : -1;
-    bool keyTimer = keyOpen;
-    // A control request's deadline wakes the loop too, without waiting for keys.
+    // Bytes held for a pause (a key sequence, an answer still owed) and a
+    // control request's deadline both wake the loop.
+    int timeout = up ? -1 : pauseMs(keyOpen);
+    bool pauseTimer = timeout >= 0;
     if (const int ms = control_.msUntilDeadline(ControlServer::Clock::now());
         ms >= 0 && (timeout < 0 || ms < timeout)) {
       timeout = ms;
-      keyTimer = false;
+      pauseTimer = false;
     }
     const int r = ::poll(fds.data(), fds.size(), timeout);
-    if (r == 0 && keyTimer) pause();
+    if (r == 0 && pauseTimer) pause();
     if (r < 0 && errno != EINTR) break;
     if (fds[0].revents) {
       char buf[64];
@@ -379,7 +400,13 @@ void Relay::fromTerminal() {
     Notify();
     return;
   }
-  const std::string_view bytes(buf, static_cast<std::size_t>(n));
+  const SortedInput in = answers_.feed(std::string_view(buf, static_cast<std::size_t>(n)),
+                                       TerminalAnswers::Clock::now());
+  keysFromTerminal(in.keys);
+}
+
+void Relay::keysFromTerminal(std::string_view bytes) {
+  if (bytes.empty()) return;
   if (kitty_) {
     routeKeys(kitty_->fromTerminal(bytes));
     return;
@@ -395,8 +422,21 @@ void Relay::fromTerminal() {
 
 // Nothing came for a while: sequences left open were no sequences.
 void Relay::pause() {
+  keysFromTerminal(answers_.flush(TerminalAnswers::Clock::now()).keys);
+  if (!kitty_ || app_ > 0) return;
   if (kitty_->programPending()) pass(kitty_->flushProgram());
   if (kitty_->pending()) routeKeys(kitty_->flush());
+}
+
+// How long the loop may sleep: for ever, unless bytes are held for a pause.
+int Relay::pauseMs(bool keyOpen) const {
+  int ms = keyOpen ? kKeyPauseMs : -1;
+  if (const auto at = answers_.wakeAt()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - TerminalAnswers::Clock::now());
+    const int wait = static_cast<int>(std::max<long long>(0, left.count()));
+    ms = ms < 0 ? wait : std::min(ms, wait);
+  }
+  return ms;
 }
 
 void Relay::routeKeys(const RoutedKeys& keys) {
@@ -431,9 +471,9 @@ void Relay::fromProgram() {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     shellGone_ = true;  // EIO: no process holds the pseudo-terminal any more
-    if (kitty_) held_ += kitty_->flushProgram();
-    if (!held_.empty()) WriteAll(kOut, held_);
-    held_.clear();
+    std::string held = stream_.takeHeld();
+    if (kitty_) held += kitty_->flushProgram();
+    if (!held.empty()) WriteAll(kOut, held);
     return;
   }
   const std::string_view bytes(buf.data(), static_cast<std::size_t>(n));
@@ -454,21 +494,8 @@ void Relay::fromProgram() {
 // terminal now, the rest with the next read. The terminal gets its bytes
 // first, so that it draws while the model works.
 void Relay::pass(std::string_view bytes) {
-  const std::size_t safe = tracker_.feed(bytes);
+  stream_.pass(bytes, [](std::string_view now) { WriteAll(kOut, now); });
   gOnAlternate = tracker_.alternateScreen() ? 1 : 0;
-  if (safe == 0 && held_.size() + bytes.size() <= kMaxHeld) {
-    held_.append(bytes);
-  } else {
-    const std::string_view now = safe == 0 ? bytes : bytes.substr(0, safe);
-    if (held_.empty()) {
-      WriteAll(kOut, now);
-    } else {
-      held_.append(now);
-      WriteAll(kOut, held_);
-      held_.clear();
-    }
-    if (safe != 0) held_.assign(bytes.substr(safe));
-  }
   model_.feed(bytes);
 }
 
@@ -524,10 +551,15 @@ void Relay::popUp() {
   start.report.cursorStart = block ? 0 : 6;
   start.report.cursorEnd = 7;
   start.socketPath = s_.socketPath;
+  // What the relay learned of the terminal goes along: TRAVLEX asks it nothing.
+  start.terminal = KnownTerminal{kitty_.has_value(), colors};
   // TRAVLEX reads the keys as any terminal sends them.
   pushKeyFlags(false);
   if (kitty_) kitty_->poppedUp();
-  WriteAll(kOut, OutputTracker::neutralSequence());
+  // A string or sequence the program left open on the terminal would take
+  // in everything TRAVLEX draws: it is cancelled first, and opened again
+  // for the program when it gets the terminal back.
+  WriteAll(kOut, stream_.closeForPopUp() + std::string(OutputTracker::neutralSequence()));
   gPoppedUp = 1;
   if (refusal.empty()) refusal = startApp(FormatPopUpLine(start));
   if (!refusal.empty()) showNotice(refusal);
@@ -610,6 +642,7 @@ void Relay::popDown(int status) {
   // its cursor; then the program's own state.
   WriteAll(kOut, "\x1b[?1047l\x1b[0m\x1b[0 q" + restore);
   pushKeyFlags(true);
+  WriteAll(kOut, stream_.reopen());
   if (kitty_) kitty_->poppedDown();
 }
 
@@ -690,8 +723,7 @@ void Relay::finish(std::string_view farewell) {
     ::waitpid(app_, &status, 0);
     popDown(status);
   }
-  if (!held_.empty()) WriteAll(kOut, held_);
-  held_.clear();
+  if (const std::string held = stream_.takeHeld(); !held.empty()) WriteAll(kOut, held);
   if (!shellGone_ || shell_ > 0) endShell();
   removeFiles();
   // The terminal as the relay found it: main screen, plain pen, cursor shown,

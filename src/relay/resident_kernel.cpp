@@ -140,6 +140,7 @@ int TerminalResidentKernel::removeResident() {
 
 int TerminalResidentKernel::execRelay() {
   RelaySetup& s = *relay_;
+  s.answersOwed = answersOwed_;
   for (int fd : {s.listen.get(), s.master.get()}) ::fcntl(fd, F_SETFD, 0);
   ExportVariables(RelaySetupVariables(s));
   const std::string program = program_.string();

@@ -27,6 +27,9 @@ class TerminalResidentKernel : public ResidentPort {
   // Where the terminal reports every key the hotkey itself is seen, and no
   // other key needs naming.
   void setChordsSeen(bool seen) { chordsSeen_ = seen; }
+  // The terminal has not yet answered this process's questions; the relay
+  // is told, so that the answers never reach the command interpreter.
+  void setAnswersOwed(bool owed) { answersOwed_ = owed; }
   int setSwapFile(const std::filesystem::path& base, uint64_t imageBytes) override;
   void setScreenFile(const std::filesystem::path& file) override;
   int goResident(bool first) override;
@@ -52,6 +55,7 @@ class TerminalResidentKernel : public ResidentPort {
   std::filesystem::path screenFile_;
   std::string hotkeyCode_;
   bool chordsSeen_ = false;
+  bool answersOwed_ = false;
   bool swapping_ = false;
   std::optional<RelaySetup> relay_;
   std::string problem_;    // noticed while setting up, told if going resident fails

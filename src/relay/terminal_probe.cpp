@@ -1,24 +1,24 @@
 #include "relay/terminal_probe.h"
 
+#include <utility>
+
 namespace travlex {
 
-std::optional<ProbeVerdict> TerminalProbe::feed(std::string_view bytes) {
-  for (const TerminalInput& in : decoder_.feed(bytes)) {
-    switch (in.kind) {
-      case TerminalInput::Kind::KittyFlags:
-        if (!verdict_) {
-          answered_ = true;
-          flags_ = in.flags;
-        }
-        break;
-      case TerminalInput::Kind::DeviceAttributes:
-        if (!verdict_) verdict_ = ProbeVerdict{answered_, answered_ ? flags_ : 0};
-        break;
-      case TerminalInput::Kind::Passthrough:
-        typedAhead_ += in.bytes;
-        break;
-      case TerminalInput::Kind::Key:
-        break;  // no key comes as an escape code before the protocol is on
+TerminalProbe::TerminalProbe(TerminalAnswers answers) : answers_(std::move(answers)) {
+  flagsTicket_ = answers_.ask(Question::KeyboardFlags);
+  attributesTicket_ = answers_.ask(Question::DeviceAttributes);
+}
+
+std::optional<ProbeVerdict> TerminalProbe::feed(std::string_view bytes, TerminalAnswers::Clock::time_point now) {
+  const SortedInput in = answers_.feed(bytes, now);
+  typedAhead_ += in.keys;
+  for (const Answer& a : in.answers) {
+    if (verdict_) break;  // an answer after the wait changes nothing
+    if (a.ticket == flagsTicket_) {
+      answered_ = true;
+      flags_ = a.flags;
+    } else if (a.ticket == attributesTicket_) {
+      verdict_ = ProbeVerdict{answered_, answered_ ? flags_ : 0};
     }
   }
   return verdict_;

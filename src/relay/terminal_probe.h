@@ -4,8 +4,10 @@
 // verdict came within its short wait (xterm, tmux, GNU screen and the Linux
 // console answer the attributes request, which comes back last, but a
 // terminal that answers nothing must not hang start-up). Keys typed
-// meanwhile are kept in typedAhead() for the program; answers that come
-// late are still recognised and dropped. Where the protocol is there, the
+// meanwhile are kept in typedAhead() for the program. The answers go on
+// being watched for by the TerminalAnswers the probe asked on, which the
+// relay takes back (answers()) to read the terminal with: an answer that
+// comes late never reaches the program. Where the protocol is there, the
 // relay writes kEnableKeys and, when it leaves, kDisableKeys.
 #pragma once
 
@@ -13,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/kitty_keys.h"
+#include "relay/terminal_answers.h"
 
 namespace travlex {
 
@@ -33,12 +35,19 @@ struct ProbeVerdict {
 
 class TerminalProbe {
  public:
-  std::optional<ProbeVerdict> feed(std::string_view bytes);
+  // Notes the two questions of kProbeQuery on `answers`, which may still
+  // wait for answers to earlier ones.
+  explicit TerminalProbe(TerminalAnswers answers = {});
+  std::optional<ProbeVerdict> feed(std::string_view bytes,
+                                   TerminalAnswers::Clock::time_point now = {});
   ProbeVerdict timedOut();
   const std::string& typedAhead() const { return typedAhead_; }
+  TerminalAnswers& answers() { return answers_; }
 
  private:
-  KittyInputDecoder decoder_;
+  TerminalAnswers answers_;
+  int flagsTicket_ = 0;
+  int attributesTicket_ = 0;
   std::optional<ProbeVerdict> verdict_;
   bool answered_ = false;
   int flags_ = 0;

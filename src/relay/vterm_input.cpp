@@ -59,7 +59,7 @@ std::string_view VtermInput::clean(std::string_view bytes) {
       while (i < n && ByteIs(p[i], byte_class::kAscii)) ++i;
     } else {
       for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
-        afterEscape_ = false;
+        afterEscape_ = afterDcs_ = false;
         if (param_ >= 0) param_ = std::min(param_ * 10 + (p[i] - '0'), 1000);
       }
     }
@@ -139,9 +139,17 @@ bool VtermInput::character(std::string_view in, std::size_t& at) {
 // parameter past the last (left from earlier sequences, or never set): an
 // empty sub-parameter is given it (a colour form it ignores), or where no
 // separator is left the change is cancelled.
+//
+// ESC P $ q asks for a setting; libvterm 0.1.4 formats its answer to one it
+// does not know with an argument of the wrong type. Without the dollar it is
+// a string libvterm ignores, and the model has no use for answers.
 VtermInput::Verdict VtermInput::asciiInSequence(unsigned char c) {
   const bool afterEscape = afterEscape_;
   afterEscape_ = false;
+  const bool afterDcs = afterDcs_;
+  afterDcs_ = afterEscape && c == 'P';
+  if (afterDcs_) return Verdict::Keep;  // the string's first byte is looked at too
+  if (afterDcs && c == '$') return Verdict::Drop;
   if (c == 0x1B) {
     inSequence_ = true;
     separators_ = 0;

@@ -1,9 +1,10 @@
 // What the screen model hands libvterm 0.1.4, made safe for it first: that
 // version writes past its parameter array on a sequence with many
 // sub-parameters, and moves the cursor backwards on a control character
-// that arrives UTF-8 encoded (or encoded overlong). A terminal makes nothing
-// of the first and shows the others as the replacement character; so does
-// this input.
+// that arrives UTF-8 encoded (or encoded overlong), and breaks down
+// answering a request for a setting it does not know. A terminal makes
+// nothing of the first and shows the second as the replacement character;
+// so does this input. The request reaches libvterm in a form it ignores.
 #pragma once
 
 #include <string>
@@ -27,8 +28,9 @@ class VtermInput {
   void looseByte(unsigned char c);
 
   bool inSequence_ = false;
-  int separators_ = 0;
   bool afterEscape_ = false;
+  bool afterDcs_ = false;  // ESC P was the last thing seen
+  int separators_ = 0;
   int param_ = -1;  // the last parameter of a colour change so far, -1: none
   std::string held_;
   std::string out_;

@@ -40,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (split.modesSequence() != whole.modesSequence()) std::abort();
   if (safeWhole > 0 && lastSafe != safeWhole) std::abort();
   if (safeWhole > bytes.size()) std::abort();
+  // What reopens a sequence left open opens one again; a cancel closes it.
+  if (split.openSequence() != whole.openSequence()) std::abort();
+  if (!whole.openSequence().empty()) {
+    OutputTracker reopened;
+    reopened.feed(whole.openSequence());
+    if (reopened.atBoundary()) std::abort();
+    reopened.feed("\x18");
+    if (!reopened.atBoundary()) std::abort();
+  }
 
   // Fed a line at a time, no line can be left out: the model must not
   // differ. (Cut anywhere else, libvterm itself may learn differently: it

@@ -49,6 +49,18 @@ TEST(FallbackHotkey, ScannerFindsTheKeyOutsideSequencesAndPastes) {
       {{"\x1b[200~a\x1b[201~\x1d"}, 0, 13},
       {{"\x1b[200~a", "\x1d", "\x1b[20", "1~", "q\x1d"}, 4, 1},
       {{"\x1b[93;", "5u"}, 1, 0},
+      // After a lone Esc, or inside a sequence the key cuts short: the Esc
+      // (and what came of the sequence) is the program's, the key is not.
+      {{"\x1b", "\x1d"}, 1, 0},
+      {{"\x1b\x1d"}, 0, 1},
+      {{"\x1b["}, -1, 0},
+      {{"\x1b[", "\x1d"}, 1, 0},
+      {{"\x1b[1;5", "\x1d"}, 1, 0},
+      {{"\x1bO\x1d"}, 0, 2},
+      {{"\x1b\x1b\x1dq"}, 0, 2},
+      // Inside a paste, split anywhere, it is still text.
+      {{"\x1b[200~\x1b\x1d\x1b[201~"}, -1, 0},
+      {{"\x1b[200~\x1b[", "\x1d\x1b[201~", "\x1b\x1d"}, 2, 1},
   };
   for (const auto& c : cases) {
     HotkeyScanner s(FallbackHotkey{});
@@ -95,9 +107,29 @@ TEST(ResidentKernel, PopUpDescriptionFromTheRelay) {
   EXPECT_EQ(s->report.cursorColumn, 40);
   EXPECT_EQ(s->report.cursorStart, 6);
   EXPECT_EQ(s->socketPath, "/run/user/1000/travlex-1000/zept 1.sock");
+  EXPECT_FALSE(s->terminal);  // a relay that hands on nothing: TRAVLEX asks the terminal itself
   EXPECT_FALSE(ParsePopUpStart("3 0 0 12"));
   EXPECT_FALSE(ParsePopUpStart("3 0 0 12 40 6 7"));
   EXPECT_FALSE(ParsePopUpStart("garbage"));
+}
+
+// The relay hands on what it learned of the terminal, so that the pop-up
+// asks it nothing.
+TEST(ResidentKernel, PopUpDescriptionCarriesTheTerminalsFacts) {
+  const struct {
+    const char* line;
+    KnownTerminal facts;
+  } cases[] = {
+      {"7 0 0 24 0 6 7 1 1 0 /tmp/travlex-0/zept.sock", {true, {true, Palette::Ansi16}}},
+      {"3 0 0 0 0 0 7 0 0 1 /tmp/travlex-0/zept.sock", {false, {false, Palette::TrueColor}}},
+  };
+  for (const auto& c : cases) {
+    const auto s = ParsePopUpStart(c.line);
+    ASSERT_TRUE(s) << c.line;
+    ASSERT_TRUE(s->terminal) << c.line;
+    EXPECT_EQ(*s->terminal, c.facts) << c.line;
+    EXPECT_EQ(s->socketPath, "/tmp/travlex-0/zept.sock") << c.line;
+  }
 }
 
 TEST(ResidentKernel, FallbackKeyNamedOnlyWhereChordsAreNotSeen) {

@@ -37,6 +37,7 @@ TEST(Handoff, TheRelaySetupComesThroughWhole) {
   for (const bool swapping : {true, false}) {
     RelaySetup sent = SampleSetup();
     sent.swapping = swapping;
+    sent.answersOwed = !swapping;
     if (!swapping) sent.screenFile.clear();
     const auto vars = AsMap(RelaySetupVariables(sent));
     const ProcessStart got = DecideRole(LookupIn(vars));
@@ -49,6 +50,7 @@ TEST(Handoff, TheRelaySetupComesThroughWhole) {
     EXPECT_EQ(r.swapBase, sent.swapBase);
     EXPECT_EQ(r.screenFile, sent.screenFile);
     EXPECT_EQ(r.swapping, swapping);
+    EXPECT_EQ(r.answersOwed, sent.answersOwed);
     EXPECT_EQ(r.program, sent.program);
     EXPECT_EQ(r.hotkeyCode, sent.hotkeyCode);
     // The received setup owns the descriptors it was handed; the sent one
@@ -73,10 +75,12 @@ TEST(Handoff, ABrokenSetupMakesNoRelay) {
     const char* dropped;      // a variable taken away
   } cases[] = {
       {"descriptors missing", "3 4", nullptr},
-      {"negative descriptor", "-1 4 1", nullptr},
-      {"not numbers", "a b c", nullptr},
-      {"swap flag out of range", "3 4 2", nullptr},
-      {"trailing rubbish", "3 4 1 x", nullptr},
+      {"flags missing", "3 4 1", nullptr},
+      {"negative descriptor", "-1 4 1 0", nullptr},
+      {"not numbers", "a b c d", nullptr},
+      {"swap flag out of range", "3 4 2 0", nullptr},
+      {"answers flag out of range", "3 4 1 2", nullptr},
+      {"trailing rubbish", "3 4 1 0 x", nullptr},
       {"no program", "", "TRAVLEX_RELAY_PROGRAM"},
       {"no socket", "", "TRAVLEX_RELAY_SOCKET"},
   };
@@ -91,16 +95,20 @@ TEST(Handoff, ABrokenSetupMakesNoRelay) {
 }
 
 TEST(Handoff, ThePopUpLineRoundTrips) {
+  const KnownTerminal kitty{true, {false, Palette::TrueColor}};
+  const KnownTerminal mono{false, {true, Palette::Ansi16}};
   const struct {
     PopUpReport report;
     const char* socket;
+    std::optional<KnownTerminal> terminal;
   } cases[] = {
-      {{3, 0, 0, 12, 40, 6, 7}, "/run/user/1000/travlex-1000/zept 1.sock"},
-      {{7, 0, 0, 24, 79, 0, 7}, "/tmp/travlex-0/zept-0123456789abcdef.sock"},
-      {{3, 1, 2, 0, 0, 6, 7}, "/a"},
+      {{3, 0, 0, 12, 40, 6, 7}, "/run/user/1000/travlex-1000/zept 1.sock", std::nullopt},
+      {{7, 0, 0, 24, 79, 0, 7}, "/tmp/travlex-0/zept-0123456789abcdef.sock", mono},
+      {{3, 1, 2, 0, 0, 6, 7}, "/a", kitty},
+      {{3, 0, 0, 1, 2, 6, 7}, "/1 1 1", std::nullopt},
   };
   for (const auto& c : cases) {
-    const std::string line = FormatPopUpLine({c.report, c.socket});
+    const std::string line = FormatPopUpLine({c.report, c.socket, c.terminal});
     const std::optional<PopUpStart> back = ParsePopUpStart(line);
     ASSERT_TRUE(back) << line;
     const PopUpReport& r = back->report;
@@ -112,6 +120,7 @@ TEST(Handoff, ThePopUpLineRoundTrips) {
     EXPECT_EQ(r.cursorStart, c.report.cursorStart) << line;
     EXPECT_EQ(r.cursorEnd, c.report.cursorEnd) << line;
     EXPECT_EQ(back->socketPath, c.socket) << line;
+    EXPECT_EQ(back->terminal, c.terminal) << line;
     // The line tells a pop-up apart from an ordinary start.
     const std::map<std::string, std::string> vars = {{std::string(PopUpVariable()), line}};
     const ProcessStart start = DecideRole(LookupIn(vars));

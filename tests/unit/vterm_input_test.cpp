@@ -45,6 +45,10 @@ TEST(VtermInput, CleansWhatLibvtermWouldMisread) {
       {"an escape inside a sequence starts the count again",
        {"\x1b[" + std::string(10, ';') + "\x1b[" + std::string(15, ';') + "m"},
        "\x1b[" + std::string(10, ';') + "\x1b[" + std::string(15, ';') + "m"},
+      {"a request for a setting, split anywhere, asks nothing",
+       {"a\x1b", "P", "$q\"p\x1b\\"}, "a\x1bPq\"p\x1b\\"},
+      {"other strings and dollars are left alone",
+       {"\x1bPq$\x1b\\$\x1b]0;$\x07"}, "\x1bPq$\x1b\\$\x1b]0;$\x07"},
   };
   for (const auto& c : cases) {
     VtermInput input;
@@ -61,6 +65,18 @@ TEST(VtermInput, TheModelsCursorNeverLeavesTheScreen) {
   EXPECT_EQ(m.cursorRow(), 0);
   EXPECT_EQ(m.cursorColumn(), 3);
   EXPECT_EQ(m.cell(0, 0).chars[0], 0xFFFDu);
+}
+
+// Requests for settings libvterm knows and does not know: the sanitizer
+// build stopped inside its answer to an unknown one.
+TEST(VtermInput, RequestsForSettingsLeaveTheModelWorking) {
+  ScreenModel m(25, 80);
+  m.feed("\x1b[?1049h");
+  for (const char* request : {"\x1bP$q\"p\x1b\\", "\x1bP$qm\x1b\\", "\x1bP$q q\x1b\\", "\x1bP$qz\x1b\\"}) {
+    m.feed(request);
+  }
+  m.feed("\x1b[Hok");
+  EXPECT_EQ(m.text().substr(0, 2), "ok");
 }
 
 }  // namespace
