@@ -35,7 +35,7 @@ int SaveTesterFile(App& app) {
   std::vector<std::string> lines(app.state.tester.answers.begin(), app.state.tester.answers.end());
   lines.push_back(CounterText(app.state.SubmissionCounter));
   const int error = WriteTextLines(app.scr, app.dataFile("TESTER.DAT"), lines);
-  app.state.testerUnsaved = error != 0;
+  if (error == 0) app.state.testerUnsaved = false;
   return error;
 }
 
@@ -51,7 +51,9 @@ int SaveTesterAnswers(App& app) {
     app.state.SubmissionCounter =
         SubmissionCounterOf(std::vector<std::string_view>(file.lines.begin(), file.lines.end()));
   }
-  return SaveTesterFile(app);
+  const int error = SaveTesterFile(app);
+  if (error) app.state.testerUnsaved = true;
+  return error;
 }
 
 int16_t IntegerValue(std::string_view text) {

@@ -40,11 +40,13 @@ int16_t SubmissionCounterOf(const std::vector<std::string_view>& testerLines);
 // Returns 0 or the DOS error (2: no such file).
 int LoadTesterFile(App& app);
 // Writes TESTER.DAT anew from app.tester and app.SubmissionCounter; 0 or an
-// error code, which testerUnsaved then records.
+// error code. Once written the answers are saved (testerUnsaved false); a
+// failure leaves testerUnsaved as it was, the answers being no newer.
 [[nodiscard]] int SaveTesterFile(App& app);
 // The tester's answers written the same way, with the counter the file holds
 // at that moment (another copy may have advanced it since it was read); the
-// read and the write are one step for other copies.
+// read and the write are one step for other copies. A failure marks the
+// answers held unsaved (testerUnsaved).
 [[nodiscard]] int SaveTesterAnswers(App& app);
 
 // A text read as a whole number the way numeric input reads one: leading
