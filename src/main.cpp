@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     host.emplace(pc, popUp.has_value(), popUp ? popUp->terminal : std::nullopt);
     kernel.setChordsSeen(host->reportsEveryKey());
     travlex::SessionFactSources().reportsEveryKey = host->reportsEveryKey();
+    travlex::SessionFactSources().terminalSize = travlex::TerminalSize{host->columns(), host->rows()};
   } catch (const std::exception& e) {
     std::fprintf(stderr, "TRAVLEX: %s\n", e.what());
     return 1;

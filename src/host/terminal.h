@@ -52,6 +52,8 @@ class TerminalHost : public HostPort {
   bool reportsEveryKey() const { return kitty_; }
   // The terminal has not yet answered the questions asked at the start.
   bool answersOwed() const { return answersOwed_; }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
 
  private:
   class Session;
