@@ -96,7 +96,7 @@ void storeHeldAnswers(App& app) {
 // The counter (with any held tester answers) is stored before the report
 // moves; where it cannot be, the report still takes it from memory. False,
 // with a message naming the file, when the new report must not be built.
-bool numberTheReport(App& app) {
+bool numberTheReport(App& app, bool& counterHeld) {
   Screen& s = app.scr;
   const std::string report = app.dataFile("ZEPT.RPT");
   const int loaded = LoadTesterFile(app);
@@ -121,7 +121,8 @@ bool numberTheReport(App& app) {
     return false;
   }
   app.state.SubmissionCounter = static_cast<int16_t>(next);
-  if ((next != stored || app.state.testerUnsaved) && SaveTesterFile(app) != 0) tellOlder(app, "TESTER.DAT");
+  counterHeld = (next != stored || app.state.testerUnsaved) && SaveTesterFile(app) != 0;
+  if (counterHeld) tellOlder(app, "TESTER.DAT");
   if (hasReport && FileRename(s, report, archiveName(app, *archiveAs)) != 0) {
     // The report keeps its name and its number; the counter goes back when
     // it can (a number skipped is harmless, one used twice is not).
@@ -145,10 +146,24 @@ void CreateReportFlow(App& app) {
   }
   drawProgressWindow(app);
   storeHeldAnswers(app);
-  if (numberTheReport(app)) {
-    BuildReport(app, app.colors.ColorWindowHilite, app.colors.ColorWindow, app.cfg.companyLines[0],
-                app.cfg.DevLineCount, GetDateTime(s));
-    StoreMarkdownTwin(app);
+  {
+    // From reading the counter to storing the new report, one step for every
+    // other copy: two reports made at once never share a number.
+    const std::string tester = app.dataFile("TESTER.DAT");
+    const FileLock lock(s, tester);
+    if (lock.error()) {
+      TellWhyUnwritten(app, tester, lock.error());
+    } else if (bool counterHeld = false; numberTheReport(app, counterHeld)) {
+      // A number TESTER.DAT could not store is taken from memory, as held
+      // answers are; only for this report, since the number alone is no
+      // answer to ask about before leaving.
+      const bool answersHeld = app.state.testerUnsaved;
+      app.state.testerUnsaved = answersHeld || counterHeld;
+      BuildReport(app, app.colors.ColorWindowHilite, app.colors.ColorWindow, app.cfg.companyLines[0],
+                  app.cfg.DevLineCount, GetDateTime(s));
+      app.state.testerUnsaved = answersHeld;
+      StoreMarkdownTwin(app);
+    }
   }
   WaitSeconds(s, 2);
   if (AskYesNo(app, "Create another ZEPT REPORT? 'Y'es or 'N'o") || app.state.ResidentMode) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -371,6 +374,22 @@ TEST(ReportFlow, AReportFileThatCannotBeWrittenIsSaidAndTheTextsStay) {
   EXPECT_NE(f.recorder.find(kAnother, 18), nullptr);
   EXPECT_TRUE(f.t.exists("PROBLEM.TMP") && f.t.exists("CORRECT.TMP") && f.t.exists("APPLIC.TMP"));
   EXPECT_EQ(f.t.readFile("TESTER.DAT"), TesterDat(0));
+  EXPECT_TRUE(f.screenRestored());
+}
+
+TEST(ReportFlow, AnotherCopyHoldingTheDataDirectoryStopsTheReportAndSaysWhy) {
+  FlowFixture f;
+  f.t.writeFile("ZEPT.RPT", "the previous report\r\n");
+  const auto before = DataFiles(f.t);
+  // Another copy in the middle of its own read and write of \ZEPT.
+  const int held = ::open(f.t.zept.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  f.t.pc.dos.lockWaitMs = 20;
+  ASSERT_TRUE(f.run("yy"));
+  ::close(held);
+  EXPECT_NE(f.recorder.find("C:\\ZEPT\\TESTER.DAT is in use by another copy of TRAVLEX.", 18), nullptr);
+  EXPECT_EQ(DataFiles(f.t), before) << "no number taken, nothing archived, no report made";
   EXPECT_TRUE(f.screenRestored());
 }
 
