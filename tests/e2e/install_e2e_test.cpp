@@ -81,19 +81,7 @@ TEST_F(InstallE2E, FirstUseMakesTheUsersCopyAndALaterUseRunsItWithItsArguments) 
     TmuxSession t(elsewhere, travlex("", "'\\SETCOMPANY'"));
     ASSERT_TRUE(t.waitFor(" Enter new software company name.")) << t.screen();
     EXPECT_EQ(t.screen().find("travlex:"), std::string::npos) << "nothing to say: " << t.screen();
-    const char* lines[] = {"Acme Test Labs", "12 Main Street", "Springfield", "555-0100"};
-    const char* nextPrompt[] = {" Enter new software company street address.",
-                                " Enter new software company city, state, and zip information.",
-                                " Enter new software company phone.", "Is this correct? 'Y'es or 'N'o"};
-    for (int i = 0; i < 4; ++i) {
-      t.send(lines[i], true);
-      t.send("Enter");
-      ASSERT_TRUE(t.waitFor(nextPrompt[i])) << t.screen();
-    }
-    t.send("y", true);
-    ASSERT_TRUE(t.waitFor("Save this entry? 'Y'es or 'N'o")) << t.screen();
-    t.send("y", true);
-    ASSERT_TRUE(t.waitFor("[exit 0]")) << t.screen();
+    ASSERT_EQ(EnterAndSaveCompany(t, {"Acme Test Labs", "12 Main Street", "Springfield", "555-0100"}), "");
   }
   const std::string changed = readFile(copy / "TRAVLEX.EXE");
   EXPECT_NE(changed.find("Acme Test Labs"), std::string::npos) << "the setting went into the copy";

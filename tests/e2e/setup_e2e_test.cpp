@@ -32,19 +32,7 @@ TEST(SetupE2E, CompanyLinesSavedBySetCompanyShowOnTheNextMainMenu) {
     TmuxSession t(inst.zept(), "./TRAVLEX.EXE '\\SETCOMPANY'");
     ASSERT_TRUE(t.waitFor(" Enter new software company name.")) << t.screen();
     EXPECT_EQ(columnOf(t.row(10), "Software company name :"), 2) << t.screen();
-    const char* lines[] = {"Acme Test Labs", "12 Main Street", "Springfield, IL 62701", "555-0100"};
-    const char* nextPrompt[] = {" Enter new software company street address.",
-                                " Enter new software company city, state, and zip information.",
-                                " Enter new software company phone.", "Is this correct? 'Y'es or 'N'o"};
-    for (int i = 0; i < 4; ++i) {
-      t.send(lines[i], true);
-      t.send("Enter");
-      ASSERT_TRUE(t.waitFor(nextPrompt[i])) << t.screen();
-    }
-    t.send("y", true);
-    ASSERT_TRUE(t.waitFor("Save this entry? 'Y'es or 'N'o")) << t.screen();
-    t.send("y", true);
-    ASSERT_TRUE(t.waitFor("[exit 0]")) << t.screen();
+    ASSERT_EQ(EnterAndSaveCompany(t, {"Acme Test Labs", "12 Main Street", "Springfield, IL 62701", "555-0100"}), "");
     EXPECT_EQ(t.screen().find("Software company name"), std::string::npos) << "left cleared: " << t.screen();
     EXPECT_EQ(t.screen().find("Acme"), std::string::npos) << t.screen();
   }

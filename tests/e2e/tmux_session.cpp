@@ -131,4 +131,24 @@ RunResult RunWithoutTerminal(const fs::path& dir, const std::string& command, co
   return r;
 }
 
+std::string EnterAndSaveCompany(TmuxSession& t, const std::array<std::string, 4>& lines) {
+  static constexpr std::array<std::string_view, 6> kNext = {
+      " Enter new software company street address.",
+      " Enter new software company city, state, and zip information.",
+      " Enter new software company phone.",
+      "Is this correct? 'Y'es or 'N'o",
+      "Save this entry? 'Y'es or 'N'o",
+      "[exit 0]"};
+  for (std::size_t i = 0; i < kNext.size(); ++i) {
+    if (i < lines.size()) {
+      t.send(lines[i], true);
+      t.send("Enter");
+    } else {
+      t.send("y", true);
+    }
+    if (!t.waitFor(kNext[i])) return "no \"" + std::string(kNext[i]) + "\":\n" + t.screen();
+  }
+  return {};
+}
+
 }  // namespace travlex::e2e

@@ -2,6 +2,7 @@
 // server per session, so tests can run side by side).
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,10 @@ class TmuxSession {
   std::string tmux(const std::string& args) const;
   std::string socket_;
 };
+
+// Types the four company lines into \SETCOMPANY's prompts, confirms and
+// saves them; empty when the program then ended, else what went wrong.
+std::string EnterAndSaveCompany(TmuxSession& t, const std::array<std::string, 4>& lines);
 
 // Polls `done` until it holds; false after the timeout.
 template <typename Condition>
