@@ -89,20 +89,26 @@ void storeHeldAnswers(App& app) {
   if (StoreHeldDevAnswers(app) != 0) tellOlder(app, "DEV.DAT");
 }
 
+// How the new report was numbered.
+struct Numbering {
+  bool counterHeld = false;             // TESTER.DAT could not store the counter
+  std::optional<int> previousArchived;  // the number ZEPT.RPT was archived under
+};
+
 // Moves ZEPT.RPT to the archive name of its own number (or, when that is
 // unknown or taken, of the first free number from the counter on) and gives
 // the new report a number above every number already used, so no two reports
 // ever share one; with a consistent counter that is the counter plus one.
 // The counter (with any held tester answers) is stored before the report
-// moves; where it cannot be, the report still takes it from memory. False,
+// moves; where it cannot be, the report still takes it from memory. Nothing,
 // with a message naming the file, when the new report must not be built.
-bool numberTheReport(App& app, bool& counterHeld) {
+std::optional<Numbering> numberTheReport(App& app) {
   Screen& s = app.scr;
   const std::string report = app.dataFile("ZEPT.RPT");
   const int loaded = LoadTesterFile(app);
   if (loaded != 0 && loaded != doserr::kFileNotFound) {
     Notice(app, "Unable to read TESTER.DAT File");
-    return false;
+    return std::nullopt;
   }
   const int16_t stored = app.state.SubmissionCounter;
   const bool hasReport = FileExists(s, report);
@@ -118,20 +124,22 @@ bool numberTheReport(App& app, bool& counterHeld) {
   if (highest) next = std::max(next, *highest + 1);
   if ((hasReport && !archiveAs) || next > kLastNumber) {
     Notice(app, "No Submission Number left for a new ZEPT.RPT");
-    return false;
+    return std::nullopt;
   }
   app.state.SubmissionCounter = static_cast<int16_t>(next);
-  counterHeld = (next != stored || app.state.testerUnsaved) && SaveTesterFile(app) != 0;
-  if (counterHeld) tellOlder(app, "TESTER.DAT");
+  Numbering numbering;
+  numbering.counterHeld = (next != stored || app.state.testerUnsaved) && SaveTesterFile(app) != 0;
+  if (numbering.counterHeld) tellOlder(app, "TESTER.DAT");
   if (hasReport && FileRename(s, report, archiveName(app, *archiveAs)) != 0) {
     // The report keeps its name and its number; the counter goes back when
     // it can (a number skipped is harmless, one used twice is not).
     app.state.SubmissionCounter = stored;
     if (SaveTesterFile(app) != 0) app.state.SubmissionCounter = static_cast<int16_t>(next);
     Notice(app, "Unable to keep the previous ZEPT.RPT File");
-    return false;
+    return std::nullopt;
   }
-  return true;
+  if (hasReport) numbering.previousArchived = *archiveAs;
+  return numbering;
 }
 
 }  // namespace
@@ -153,16 +161,16 @@ void CreateReportFlow(App& app) {
     const FileLock lock(s, tester);
     if (lock.error()) {
       TellWhyUnwritten(app, tester, lock.error());
-    } else if (bool counterHeld = false; numberTheReport(app, counterHeld)) {
+    } else if (const std::optional<Numbering> numbering = numberTheReport(app)) {
       // A number TESTER.DAT could not store is taken from memory, as held
       // answers are; only for this report, since the number alone is no
       // answer to ask about before leaving.
       const bool answersHeld = app.state.testerUnsaved;
-      app.state.testerUnsaved = answersHeld || counterHeld;
+      app.state.testerUnsaved = answersHeld || numbering->counterHeld;
       BuildReport(app, app.colors.ColorWindowHilite, app.colors.ColorWindow, app.cfg.companyLines[0],
                   app.cfg.DevLineCount, GetDateTime(s));
       app.state.testerUnsaved = answersHeld;
-      StoreMarkdownTwin(app);
+      StoreMarkdownTwin(app, numbering->previousArchived);
     }
   }
   WaitSeconds(s, 2);

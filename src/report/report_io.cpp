@@ -136,9 +136,10 @@ InputState InputStateOf(int error) {
   return missing ? InputState::Missing : InputState::Unreadable;
 }
 
-ReportInput ReadReportInput(Screen& s, std::string_view name) {
-  WholeFile file = ReadWholeFile(s, name);
+ReportInput ReadReportInput(Screen& s, std::string_view name, std::size_t limit) {
+  WholeFile file = ReadWholeFile(s, name, limit);
   if (file.error) return {InputStateOf(file.error), {}};
+  if (file.cut) return {InputState::Unreadable, {}};
   return {InputState::Present, std::move(file.bytes)};
 }
 

@@ -24,9 +24,10 @@ struct ReportInput {
   std::string bytes;  // the whole file, when present
 };
 
-// Opens, reads whole and closes one input file: for checking small files
-// against what the builder made of them; the builder itself streams.
-ReportInput ReadReportInput(Screen& s, std::string_view name);
+// Opens, reads whole and closes one input file of at most `limit` bytes: for
+// reading back a stored report; the builder itself streams. A larger file
+// is Unreadable, so memory stays bounded whatever the file's size.
+ReportInput ReadReportInput(Screen& s, std::string_view name, std::size_t limit);
 
 // The bytes a reader or writer holds at a time.
 inline constexpr std::size_t kReportBufferBytes = 64 * 1024;

@@ -72,16 +72,17 @@ std::string MarkdownArchiveName(int number) {
   return name;
 }
 
-void StoreMarkdownTwin(App& app) {
+void StoreMarkdownTwin(App& app, std::optional<int> previousNumber) {
   Screen& s = app.scr;
-  const ReportInput stored = ReadReportInput(s, app.dataFile("ZEPT.RPT"));
+  const ReportInput stored = ReadReportInput(s, app.dataFile("ZEPT.RPT"), kLargestTwinSource);
   if (stored.state == InputState::Missing) return;
   if (stored.state == InputState::Unreadable) return Tell(app, "Unable to write ZEPT.MD File");
   const ParsedReport parsed = ParseReport(stored.bytes);
   if (!parsed.report) return;
   const std::string twin = app.dataFile("ZEPT.MD");
   if (const Previous previous = PreviousTwin(s, twin); previous != Previous::None) {
-    const std::string archive = app.dataFile(MarkdownArchiveName(parsed.report->number - 1));
+    const std::string archive =
+        app.dataFile(MarkdownArchiveName(previousNumber.value_or(parsed.report->number - 1)));
     if (previous == Previous::Blocked || NameTaken(s, archive) || FileRename(s, twin, archive) != 0) {
       Tell(app, "Unable to keep the previous ZEPT.MD File");
       return;

@@ -145,7 +145,7 @@ std::string_view Line(const std::vector<std::string_view>& lines, std::size_t k)
 
 void CheckReads(App& app, const Case& c) {
   for (std::size_t i = 0; i < kFiles; ++i) {
-    const ReportInput in = ReadReportInput(app.scr, DosPath(app, kInputs[i]));
+    const ReportInput in = ReadReportInput(app.scr, DosPath(app, kInputs[i]), std::string::npos);
     const InputState want = c.kind[i] == Kind::Present   ? InputState::Present
                             : c.kind[i] == Kind::Missing ? InputState::Missing
                                                          : InputState::Unreadable;

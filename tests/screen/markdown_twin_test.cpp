@@ -149,6 +149,33 @@ TEST(MarkdownTwin, ATakenArchiveNameKeepsBothOldFilesAndIsSaid) {
   EXPECT_EQ(f.t.readFile("ZEPT.RPT"), ReportWithoutTwin(1));
 }
 
+TEST(MarkdownTwin, ThePreviousTwinGoesWhereThePreviousReportWent) {
+  // An older ZEPT.9 lifts the new number to 10; report 2 keeps its own number.
+  Flow f;
+  WriteInputs(f.t, 2);
+  f.run();
+  const std::string secondTwin = f.t.readFile("ZEPT.MD");
+  f.t.writeFile("ZEPT.9", "an older report\r\n");
+  WriteInputs(f.t, 2);
+  f.run();
+  EXPECT_NE(f.t.readFile("ZEPT.2").find("Report Submission Number: 2"), std::string::npos);
+  EXPECT_NE(f.t.readFile("ZEPT.MD").find("Submission number 10,"), std::string::npos);
+  EXPECT_EQ(f.t.readFile("ZEP00002.MD"), secondTwin);
+  EXPECT_FALSE(f.t.exists("ZEP00009.MD"));
+}
+
+TEST(MarkdownTwin, AReportTooLargeToReadBackIsSaidAndKept) {
+  Flow f;
+  // Sparse: the system file costs no disk, the report streams it whole.
+  const fs::path autoexec = f.t.drive.path() / "AUTOEXEC.BAT";
+  test::WriteHostFile(autoexec, "");
+  fs::resize_file(autoexec, kLargestTwinSource + 1);
+  f.run();
+  EXPECT_GT(fs::file_size(f.t.zept / "ZEPT.RPT"), kLargestTwinSource);
+  EXPECT_TRUE(f.said("Unable to write ZEPT.MD File"));
+  EXPECT_FALSE(f.t.exists("ZEPT.MD"));
+}
+
 TEST(MarkdownTwin, AnEmptyReportOfMissingDataMakesNoTwin) {
   Flow f;
   fs::remove(f.t.zept / "PROGRAM.DAT");
